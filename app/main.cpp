@@ -1,0 +1,16 @@
+#include "form1.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    // The game takes no arguments: hand the toolkit only the program's name.
+    Q_UNUSED(argc);
+    int toolkitArgc = 1;
+    QApplication app(toolkitArgc, argv);
+    QApplication::setApplicationName(QStringLiteral("stop-game"));
+
+    Form1 form;
+    form.show();
+    return QApplication::exec();
+}

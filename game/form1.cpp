@@ -1,0 +1,109 @@
+#include "form1.h"
+
+#include "intervaltimer.h"
+#include "pictureview.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include <limits>
+
+namespace {
+
+constexpr int kReel1PeriodMs = 100;
+constexpr int kReel2PeriodMs = 150;
+constexpr int kReel3PeriodMs = 200;
+
+// A reel turns through the first four strip pictures only.
+constexpr int kCycleLength = 4;
+
+// 32,768 is a multiple of the cycle, so wrapping the counter to 0 instead of
+// past its largest value keeps the reel's cycle unbroken.
+static_assert((std::numeric_limits<qint16>::max() + 1) % kCycleLength == 0);
+
+const QString kPerfect = QStringLiteral("完璧!");
+const QString kTryAgain = QStringLiteral("もう一回 Stertキーを押して");
+
+} // namespace
+
+Form1::Form1(QWidget *parent)
+    : QWidget(parent)
+{
+    setupUi(this);
+
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
+    connect(Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
+    connect(Command5, &QPushButton::clicked, this, &Form1::Command5_Click);
+    connect(Timer1, &IntervalTimer::tick, this, &Form1::Timer1_Timer);
+    connect(Timer2, &IntervalTimer::tick, this, &Form1::Timer2_Timer);
+    connect(Timer3, &IntervalTimer::tick, this, &Form1::Timer3_Timer);
+}
+
+void Form1::Command1_Click()
+{
+    Timer1->setEnabled(true);
+    Timer1->setInterval(kReel1PeriodMs);
+    Timer2->setEnabled(true);
+    Timer2->setInterval(kReel2PeriodMs);
+    Timer3->setEnabled(true);
+    Timer3->setInterval(kReel3PeriodMs);
+    Count1 = 0;
+    Count2 = 0;
+    Count3 = 0;
+}
+
+void Form1::Command2_Click()
+{
+    Timer1->setEnabled(false);
+}
+
+void Form1::Command3_Click()
+{
+    Timer2->setEnabled(false);
+}
+
+void Form1::Command4_Click()
+{
+    Timer3->setEnabled(false);
+    if (Shown1 == Shown2 && Shown2 == Shown3)
+        Label1->setText(kPerfect);
+    else
+        Label1->setText(kTryAgain);
+}
+
+void Form1::Command5_Click()
+{
+    QCoreApplication::exit(0);
+}
+
+void Form1::Timer1_Timer()
+{
+    advanceReel(Count1, Shown1, Image1);
+}
+
+void Form1::Timer2_Timer()
+{
+    advanceReel(Count2, Shown2, Image2);
+}
+
+void Form1::Timer3_Timer()
+{
+    advanceReel(Count3, Shown3, Image3);
+}
+
+void Form1::advanceReel(qint16 &count, qint16 &shown, PictureView *face)
+{
+    shown = static_cast<qint16>(count % kCycleLength);
+    face->setPicture(画像[shown]->picture());
+    count = count == std::numeric_limits<qint16>::max() ? qint16(0) : qint16(count + 1);
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    QCoreApplication::exit(0);
+}

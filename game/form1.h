@@ -1,0 +1,43 @@
+#pragma once
+
+#include "form1design.h"
+
+#include <QWidget>
+
+// The game window: three reels that turn at their own speeds, a STOP button
+// under each, Start and QUIT, and the verdict of the round.
+//
+// All of the game is the six fields below and the eight handlers, each bound
+// to one event of one control. Handlers never call each other.
+class Form1 : public QWidget, public Form1Design
+{
+    Q_OBJECT
+
+public:
+    explicit Form1(QWidget *parent = nullptr);
+
+    // Ticks of each reel since the last Start.
+    qint16 Count1 = 0;
+    qint16 Count2 = 0;
+    qint16 Count3 = 0;
+    // Strip index of the picture that each reel's last tick put on its face.
+    // They open on the pictures that the faces show before any tick.
+    qint16 Shown1 = 0;
+    qint16 Shown2 = 2;
+    qint16 Shown3 = 4;
+
+    void Command1_Click(); // Start
+    void Command2_Click(); // STOP of reel 1
+    void Command3_Click(); // STOP of reel 2
+    void Command4_Click(); // STOP of reel 3, and judge
+    void Command5_Click(); // QUIT
+    void Timer1_Timer();
+    void Timer2_Timer();
+    void Timer3_Timer();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void advanceReel(qint16 &count, qint16 &shown, PictureView *face);
+};

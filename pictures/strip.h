@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+
+#include <array>
+
+// The five built-in family portraits, in the order of the picture strip,
+// each with the caption that stands above it in the legend row.
+namespace pictures {
+
+inline constexpr int kStripSize = 5;
+
+struct StripEntry {
+    const char16_t *caption;
+    const char *resource;
+};
+
+inline constexpr std::array<StripEntry, kStripSize> kStrip{{
+    {u"二男", ":/pictures/second-son.bmp"}, // second son
+    {u"私", ":/pictures/me.bmp"},           // me
+    {u"娘", ":/pictures/daughter.bmp"},     // daughter
+    {u"妻", ":/pictures/wife.bmp"},         // wife
+    {u"長男", ":/pictures/eldest-son.bmp"}, // eldest son
+}};
+
+// A freshly loaded copy of strip picture `index`; null if the index is out of range.
+QPixmap load(int index);
+
+QString caption(int index);
+
+} // namespace pictures

@@ -1,0 +1,66 @@
+#include "fonts.h"
+
+#include "twips.h"
+
+#include <QStringList>
+
+namespace fonts {
+namespace {
+
+const QStringList &gothicFamilies()
+{
+    static const QStringList families{
+        QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"),
+        QStringLiteral("IPAexGothic"),   QStringLiteral("Noto Sans Mono CJK JP"),
+    };
+    return families;
+}
+
+const QStringList &pGothicFamilies()
+{
+    static const QStringList families{
+        QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"),
+        QStringLiteral("IPAexGothic"),     QStringLiteral("Noto Sans CJK JP"),
+    };
+    return families;
+}
+
+QFont japaneseFont(const QStringList &families, double points)
+{
+    QFont font;
+    font.setFamilies(families);
+    // Sized in pixels like the rest of the design, so the text keeps its place
+    // in the fixed-size window whatever the screen's font resolution.
+    font.setPixelSize(twips::pointsToPixels(points));
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+} // namespace
+
+QFont msGothic(double points)
+{
+    return japaneseFont(gothicFamilies(), points);
+}
+
+QFont msPGothic(double points)
+{
+    return japaneseFont(pGothicFamilies(), points);
+}
+
+QFont windowFont(const QFont &platformFont)
+{
+    QFont font = platformFont;
+    QStringList families = platformFont.families();
+    if (families.isEmpty())
+        families.append(platformFont.family());
+    families.append(pGothicFamilies());
+    font.setFamilies(families);
+    return font;
+}
+
+} // namespace fonts

@@ -1,0 +1,132 @@
+#include "form1design.h"
+
+#include "fonts.h"
+#include "intervaltimer.h"
+#include "pictureview.h"
+#include "strip.h"
+#include "twips.h"
+
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QWidget>
+
+namespace {
+
+// Colours as designed: 0x00BBGGRR, red in the lowest byte.
+constexpr QRgb fromBgr(quint32 bgr)
+{
+    return qRgb(int(bgr & 0xff), int((bgr >> 8) & 0xff), int((bgr >> 16) & 0xff));
+}
+
+constexpr quint32 kPaleYellow = 0x00C0FFFF;
+constexpr quint32 kWhite = 0x00FFFFFF;
+// Start's back colour. A standard push button paints no back colour, so it
+// is kept with the button but never shown.
+constexpr quint32 kStartBackColour = 0x000000FF;
+
+constexpr twips::Rect kClientArea{0, 0, 7665, 6240};
+
+constexpr double kStartFontPoints = 12;
+constexpr double kVerdictFontPoints = 14.25;
+constexpr double kCaptionFontPoints = 12;
+
+void place(QWidget *control, const twips::Rect &r)
+{
+    control->setGeometry(twips::toPixels(r));
+}
+
+QPushButton *pushButton(QWidget *form, const QString &caption, const twips::Rect &r)
+{
+    auto *button = new QPushButton(caption, form);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setFocusPolicy(Qt::StrongFocus);
+    place(button, r);
+    return button;
+}
+
+QLabel *label(QWidget *form, const QString &text, const twips::Rect &r, quint32 backColour)
+{
+    auto *label = new QLabel(text, form);
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, QColor(fromBgr(backColour)));
+    label->setPalette(palette);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(false);
+    label->setFrameShape(QFrame::NoFrame);
+    label->setMargin(0);
+    label->setIndent(0);
+    label->setTextFormat(Qt::PlainText);
+    label->setFocusPolicy(Qt::NoFocus);
+    place(label, r);
+    return label;
+}
+
+PictureView *pictureView(QWidget *form, const QPixmap &picture, const twips::Rect &r)
+{
+    auto *view = new PictureView(form);
+    view->setPicture(picture);
+    place(view, r);
+    return view;
+}
+
+} // namespace
+
+void Form1Design::setupUi(QWidget *Form1)
+{
+    Form1->setWindowTitle(QStringLiteral("STOP"));
+    // A fixed single border with a close box only.
+    Form1->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    Form1->setFixedSize(twips::toPixels(kClientArea).size());
+    Form1->setAutoFillBackground(true);
+    QPalette palette = Form1->palette();
+    palette.setColor(QPalette::Window, QColor(fromBgr(kPaleYellow)));
+    Form1->setPalette(palette);
+    Form1->setFont(fonts::windowFont(Form1->font()));
+
+    //                                          Left   Top  Width Height
+    Command5 = pushButton(Form1, QStringLiteral("QUIT"), {6240, 120, 975, 735});
+
+    // Each face opens on a picture of its own, equal to a strip picture.
+    Image1 = pictureView(Form1, pictures::load(0), {360, 720, 1455, 1335});
+    Image2 = pictureView(Form1, pictures::load(2), {2280, 720, 1320, 1320});
+    Image3 = pictureView(Form1, pictures::load(4), {4200, 720, 1425, 1275});
+
+    Command2 = pushButton(Form1, QStringLiteral("ＳＴＯＰ"), {360, 2760, 1455, 735});
+    Command3 = pushButton(Form1, QStringLiteral("STOP"), {2280, 2760, 1455, 780});
+    Command4 = pushButton(Form1, QStringLiteral("STOP"), {4200, 2760, 1455, 735});
+
+    Command1 = pushButton(Form1, QStringLiteral("スタート"), {6360, 2880, 1215, 3135});
+    Command1->setFont(fonts::msGothic(kStartFontPoints));
+    Command1->setProperty("backColor", QColor(fromBgr(kStartBackColour)));
+
+    Label1 = label(Form1, QString(), {1320, 3720, 3975, 495}, kWhite);
+    Label1->setFont(fonts::msPGothic(kVerdictFontPoints));
+
+    Label2 = label(Form1, pictures::caption(0), {480, 4440, 855, 255}, kPaleYellow);
+    Label3 = label(Form1, pictures::caption(1), {1680, 4440, 615, 255}, kPaleYellow);
+    Label3->setFont(fonts::msPGothic(kCaptionFontPoints));
+    Label4 = label(Form1, pictures::caption(2), {2880, 4440, 855, 255}, kPaleYellow);
+    Label5 = label(Form1, pictures::caption(3), {4080, 4440, 615, 255}, kPaleYellow);
+    Label6 = label(Form1, pictures::caption(4), {5040, 4440, 855, 255}, kPaleYellow);
+
+    画像[0] = pictureView(Form1, pictures::load(0), {360, 4800, 975, 975});
+    画像[1] = pictureView(Form1, pictures::load(1), {1560, 4800, 975, 975});
+    画像[2] = pictureView(Form1, pictures::load(2), {2760, 4800, 975, 975});
+    画像[3] = pictureView(Form1, pictures::load(3), {3960, 4800, 855, 975});
+    画像[4] = pictureView(Form1, pictures::load(4), {5040, 4800, 975, 975});
+
+    Timer1 = new IntervalTimer(Form1);
+    Timer2 = new IntervalTimer(Form1);
+    Timer3 = new IntervalTimer(Form1);
+
+    // Start, the three STOPs, QUIT, and round again to Start.
+    QWidget::setTabOrder(Command1, Command2);
+    QWidget::setTabOrder(Command2, Command3);
+    QWidget::setTabOrder(Command3, Command4);
+    QWidget::setTabOrder(Command4, Command5);
+    Command1->setFocus(Qt::OtherFocusReason);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QRect>
+
+// The window's design is written in twips (1/1440 inch), as it was laid out.
+// On screen a twip maps to logical pixels at 96 dots per inch, so 15 twips make
+// one pixel; the toolkit then scales logical pixels for high-density screens.
+namespace twips {
+
+inline constexpr int kPerPixel = 15;
+inline constexpr int kPerPoint = 20;
+
+constexpr int toPixels(int twips)
+{
+    return twips / kPerPixel;
+}
+
+// A font size in points, as the whole pixel height it has at 96 dots per inch.
+constexpr int pointsToPixels(double points)
+{
+    return toPixels(static_cast<int>(points * kPerPoint + 0.5));
+}
+
+struct Rect {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+constexpr bool isWholePixels(const Rect &r)
+{
+    return r.left % kPerPixel == 0 && r.top % kPerPixel == 0 && r.width % kPerPixel == 0
+        && r.height % kPerPixel == 0;
+}
+
+inline QRect toPixels(const Rect &r)
+{
+    return {toPixels(r.left), toPixels(r.top), toPixels(r.width), toPixels(r.height)};
+}
+
+} // namespace twips
