@@ -1,0 +1,366 @@
+// The game's rules, driven through the real window: buttons are clicked with
+// the mouse, and reel ticks are delivered directly as an ideal clock would.
+
+#include "form1.h"
+#include "intervaltimer.h"
+#include "pictureview.h"
+#include "reeldriver.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+const QString kPerfect = QStringLiteral("完璧!");
+const QString kTryAgain = QStringLiteral("もう一回 Stertキーを押して");
+
+using Indices = std::array<int, 3>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Indices)
+
+class TestHandlers : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Form1> form;
+
+    ReelDriver driver() { return ReelDriver{*form}; }
+    void click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+    void start() { click(form->Command1); }
+    QPushButton *stopButton(int reel)
+    {
+        return std::array<QPushButton *, 3>{form->Command2, form->Command3, form->Command4}[reel - 1];
+    }
+    PictureView *face(int reel)
+    {
+        return std::array<PictureView *, 3>{form->Image1, form->Image2, form->Image3}[reel - 1];
+    }
+    // The strip picture that a face shows, by identity; -1 if it shows none of them.
+    int stripIndexOnFace(int reel)
+    {
+        for (int i = 0; i < int(form->画像.size()); ++i) {
+            if (face(reel)->picture().cacheKey() == form->画像[i]->picture().cacheKey())
+                return i;
+        }
+        return -1;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        form = std::make_unique<Form1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void cleanup() { form.reset(); }
+
+    void test_windowOpensIdleWithFacesOnPictures0_2_4()
+    {
+        QCOMPARE(driver().counts(), (Indices{0, 0, 0}));
+        QCOMPARE(driver().shown(), (Indices{0, 2, 4}));
+        for (IntervalTimer *t : {form->Timer1, form->Timer2, form->Timer3}) {
+            QVERIFY(!t->isEnabled());
+            QCOMPARE(t->interval(), 0);
+            QVERIFY(!t->isTicking());
+        }
+        QCOMPARE(form->Label1->text(), QString());
+        // Each face has a picture of its own, equal to its strip picture.
+        const Indices opening{0, 2, 4};
+        for (int reel = 1; reel <= 3; ++reel) {
+            QCOMPARE(stripIndexOnFace(reel), -1);
+            QCOMPARE(face(reel)->picture().toImage(),
+                     form->画像[opening[reel - 1]]->picture().toImage());
+        }
+    }
+
+    void test_startSetsAllThreeReelsTurningAtTheirPeriods()
+    {
+        start();
+        const Indices periods{100, 150, 200};
+        for (int reel = 1; reel <= 3; ++reel) {
+            IntervalTimer *t = driver().timer(reel);
+            QVERIFY(t->isEnabled());
+            QCOMPARE(t->interval(), periods[reel - 1]);
+            QVERIFY(t->isTicking());
+            QCOMPARE(t->timerType(), Qt::PreciseTimer);
+        }
+    }
+
+    void test_startResetsCountersButNotShownNorVerdict()
+    {
+        start();
+        driver().advance(0, 1250);
+        click(form->Command4);
+        const QString verdict = form->Label1->text();
+        QVERIFY(!verdict.isEmpty());
+        const Indices shownBefore = driver().shown();
+
+        start();
+        QCOMPARE(driver().counts(), (Indices{0, 0, 0}));
+        QCOMPARE(driver().shown(), shownBefore);
+        QCOMPARE(form->Label1->text(), verdict);
+        // Start leaves all three reels turning, including the one just stopped.
+        for (int reel = 1; reel <= 3; ++reel)
+            QVERIFY(driver().timer(reel)->isTicking());
+    }
+
+    void test_startWhileTurningShowsPicture0OnEachNextTick()
+    {
+        start();
+        driver().advance(0, 650);
+        QCOMPARE(driver().shown(), (Indices{1, 3, 2}));
+        start();
+        for (int reel = 1; reel <= 3; ++reel) {
+            QVERIFY(driver().tick(reel));
+            QCOMPARE(stripIndexOnFace(reel), 0);
+        }
+        QCOMPARE(driver().shown(), (Indices{0, 0, 0}));
+    }
+
+    void test_eachStopButtonStopsOnlyItsOwnReel_data()
+    {
+        QTest::addColumn<int>("reel");
+        QTest::newRow("STOP 1 stops reel 1") << 1;
+        QTest::newRow("STOP 2 stops reel 2") << 2;
+        QTest::newRow("STOP 3 stops reel 3") << 3;
+    }
+    void test_eachStopButtonStopsOnlyItsOwnReel()
+    {
+        QFETCH(int, reel);
+        start();
+        driver().advance(0, 650);
+        const Indices shown = driver().shown();
+        click(stopButton(reel));
+
+        for (int other = 1; other <= 3; ++other)
+            QCOMPARE(driver().timer(other)->isTicking(), other != reel);
+        // The stopped reel keeps its picture and index while the others turn on.
+        driver().advance(650, 1250);
+        QCOMPARE(driver().shown()[reel - 1], shown[reel - 1]);
+        QCOMPARE(stripIndexOnFace(reel), shown[reel - 1]);
+        QCOMPARE(form->Label1->text(), reel == 3 ? kTryAgain : QString());
+    }
+
+    void test_stopOfAReelThatDoesNotTurnChangesNothing_data()
+    {
+        QTest::addColumn<int>("reel");
+        QTest::newRow("STOP 1 on a stopped reel") << 1;
+        QTest::newRow("STOP 2 on a stopped reel") << 2;
+        QTest::newRow("STOP 3 on a stopped reel still judges") << 3;
+    }
+    void test_stopOfAReelThatDoesNotTurnChangesNothing()
+    {
+        QFETCH(int, reel);
+        start();
+        driver().advance(0, 2350); // all three show index 2
+        click(stopButton(reel));
+        form->Label1->clear();
+        const Indices counts = driver().counts();
+        const Indices shown = driver().shown();
+
+        click(stopButton(reel));
+        QCOMPARE(driver().counts(), counts);
+        QCOMPARE(driver().shown(), shown);
+        QVERIFY(!driver().timer(reel)->isTicking());
+        QCOMPARE(form->Label1->text(), reel == 3 ? kPerfect : QString());
+    }
+
+    // The verdict compares the indices shown last, whether or not reels 1 and 2 still turn.
+    void test_stopThreeJudgesTheIndicesShownLast_data()
+    {
+        QTest::addColumn<int>("atMs");
+        QTest::addColumn<bool>("stopReels1And2First");
+        QTest::addColumn<QString>("verdict");
+        QTest::newRow("all on 2, reels 1 and 2 stopped first") << 2350 << true << kPerfect;
+        QTest::newRow("all on 2, reels 1 and 2 still turning") << 2350 << false << kPerfect;
+        QTest::newRow("all on 3 at 2450 ms") << 2450 << false << kPerfect;
+        QTest::newRow("1, 3, 2 at 650 ms") << 650 << true << kTryAgain;
+        QTest::newRow("3, 3, 1 at 1250 ms") << 1250 << false << kTryAgain;
+        QTest::newRow("2, 2, 1 just before the window at 2250 ms") << 2250 << false << kTryAgain;
+    }
+    void test_stopThreeJudgesTheIndicesShownLast()
+    {
+        QFETCH(int, atMs);
+        QFETCH(bool, stopReels1And2First);
+        QFETCH(QString, verdict);
+        start();
+        driver().advance(0, atMs);
+        if (stopReels1And2First) {
+            click(form->Command2);
+            click(form->Command3);
+        }
+        click(form->Command4);
+        QCOMPARE(form->Label1->text(), verdict);
+        QVERIFY(!form->Timer3->isTicking());
+        QCOMPARE(form->Timer1->isTicking(), !stopReels1And2First);
+        QCOMPARE(form->Timer2->isTicking(), !stopReels1And2First);
+    }
+
+    void test_stopThreeJudgesAgainOnTheIndicesOfThatMoment()
+    {
+        start();
+        driver().advance(0, 2250); // indices 1, 2, 2
+        click(form->Command4);
+        QCOMPARE(form->Label1->text(), kTryAgain);
+        driver().advance(2250, 2350); // reel 1 reaches 2; reel 3 stays on 2
+        QCOMPARE(driver().shown(), (Indices{2, 2, 2}));
+        click(form->Command4);
+        QCOMPARE(form->Label1->text(), kPerfect);
+        driver().advance(2350, 2450);
+        click(form->Command4);
+        QCOMPARE(form->Label1->text(), kTryAgain);
+    }
+
+    // The faces open on three different pictures, so a judgement before any
+    // tick must not call them equal.
+    void test_stopThreeBeforeAnyTickJudgesTheOpeningFaces()
+    {
+        click(form->Command4);
+        QCOMPARE(form->Label1->text(), kTryAgain);
+        QCOMPARE(driver().shown(), (Indices{0, 2, 4}));
+    }
+
+    void test_stopThreeRightAfterStartJudgesTheIndicesShownBeforeIt()
+    {
+        start();
+        driver().advance(0, 2350); // 2, 2, 2
+        click(form->Command2);
+        click(form->Command3);
+        click(form->Command4);
+        start();
+        click(form->Command4);
+        QCOMPARE(form->Label1->text(), kPerfect);
+        start();
+        driver().advance(0, 650); // 1, 3, 2
+        start();
+        click(form->Command4);
+        QCOMPARE(form->Label1->text(), kTryAgain);
+    }
+
+    // With ticks exactly on their periods, t ms after Start reel k has ticked
+    // floor(t / Pk) times and shows (floor(t / Pk) - 1) mod 4.
+    void test_idealScheduleGivesTheseIndices_data()
+    {
+        QTest::addColumn<int>("atMs");
+        QTest::addColumn<Indices>("shown");
+        QTest::addColumn<Indices>("counts");
+        QTest::newRow("at 200 ms, every reel has ticked") << 200 << Indices{1, 0, 0} << Indices{2, 1, 1};
+        QTest::newRow("at 600 ms") << 600 << Indices{1, 3, 2} << Indices{6, 4, 3};
+        QTest::newRow("at 650 ms") << 650 << Indices{1, 3, 2} << Indices{6, 4, 3};
+        QTest::newRow("at 699 ms") << 699 << Indices{1, 3, 2} << Indices{6, 4, 3};
+        QTest::newRow("at 1250 ms") << 1250 << Indices{3, 3, 1} << Indices{12, 8, 6};
+        QTest::newRow("at 2300 ms, all on 2") << 2300 << Indices{2, 2, 2} << Indices{23, 15, 11};
+        QTest::newRow("at 2450 ms, all on 3") << 2450 << Indices{3, 3, 3} << Indices{24, 16, 12};
+        QTest::newRow("at 4750 ms, all on 2 again") << 4750 << Indices{2, 2, 2} << Indices{47, 31, 23};
+    }
+    void test_idealScheduleGivesTheseIndices()
+    {
+        QFETCH(int, atMs);
+        QFETCH(Indices, shown);
+        QFETCH(Indices, counts);
+        start();
+        driver().advance(0, atMs);
+        QCOMPARE(driver().shown(), shown);
+        QCOMPARE(driver().counts(), counts);
+        for (int reel = 1; reel <= 3; ++reel)
+            QCOMPARE(stripIndexOnFace(reel), shown[reel - 1]);
+    }
+
+    // Once all three reels have ticked, they agree only from 2300 to 2500 ms
+    // in each 2400 ms cycle: the STOP of reel 3 says so at every 10 ms.
+    void test_reelsAgreeOnlyFrom2300To2500InEachCycle()
+    {
+        start();
+        int previous = 0;
+        for (int t = 200; t < 3 * 2400; t += 10) {
+            driver().advance(previous, t);
+            previous = t;
+            const int phase = t % 2400;
+            const bool agree = phase >= 2300 || (t >= 2400 && phase < 100);
+            const Indices s = driver().shown();
+            QVERIFY2((s[0] == s[1] && s[1] == s[2]) == agree, qPrintable(QString::number(t)));
+            // Judge without stopping reel 3 for good: Start again resets the
+            // counters, so judge on a copy of the game instead.
+            Form1 judge;
+            judge.Shown1 = form->Shown1;
+            judge.Shown2 = form->Shown2;
+            judge.Shown3 = form->Shown3;
+            judge.Command4->click();
+            QCOMPARE(judge.Label1->text(), agree ? kPerfect : kTryAgain);
+        }
+    }
+
+    void test_afterItsFirstTickAReelNeverShowsPicture4()
+    {
+        start();
+        QCOMPARE(stripIndexOnFace(3), -1);
+        driver().advance(0, 4800);
+        for (int reel = 1; reel <= 3; ++reel) {
+            const int index = stripIndexOnFace(reel);
+            QVERIFY(index >= 0 && index < 4);
+        }
+        for (int i = 0; i < 4 * 4; ++i) {
+            QVERIFY(driver().tick(3));
+            QVERIFY(stripIndexOnFace(3) != 4);
+        }
+    }
+
+    // The 32,768th tick after Start stores 0 instead of overflowing, and the
+    // reel's cycle goes on unbroken.
+    void test_counterWrapsToZeroAndTheCycleGoesOn()
+    {
+        start();
+        int expected = 0;
+        for (int tick = 1; tick <= 32768 + 8; ++tick) {
+            QVERIFY(driver().tick(1));
+            if (form->Shown1 != expected || form->Count1 < 0)
+                QFAIL(qPrintable(QStringLiteral("tick %1: shown %2, count %3")
+                                     .arg(tick).arg(form->Shown1).arg(form->Count1)));
+            expected = (expected + 1) % 4;
+            if (tick == 32767)
+                QCOMPARE(form->Count1, qint16(32767));
+            if (tick == 32768)
+                QCOMPARE(form->Count1, qint16(0));
+        }
+        QCOMPARE(stripIndexOnFace(1), (32768 + 8 - 1) % 4);
+    }
+
+    // A second Start restarts each period from the press, so the reels tick in
+    // step with it even when they were already turning.
+    void test_startRestartsEveryPeriodFromThePress()
+    {
+        start();
+        std::array<IntervalTimer::Clock::time_point, 3> first;
+        for (int reel = 1; reel <= 3; ++reel)
+            first[reel - 1] = driver().timer(reel)->phaseStart();
+        start();
+        for (int reel = 1; reel <= 3; ++reel) {
+            IntervalTimer *t = driver().timer(reel);
+            QVERIFY(t->phaseStart() > first[reel - 1]);
+            QVERIFY(t->isTicking());
+        }
+    }
+
+    void test_quitEndsTheEventLoopWithStatus0()
+    {
+        QTimer::singleShot(0, form.get(), [this] { click(form->Command5); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+    }
+
+    void test_closingTheWindowEndsTheEventLoopWithStatus0()
+    {
+        QTimer::singleShot(0, form.get(), [this] { QVERIFY(form->close()); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!form->isVisible());
+    }
+};
+
+QTEST_MAIN(TestHandlers)
+#include "tst_handlers.moc"

@@ -1,0 +1,164 @@
+// The five built-in portraits: their exact bitmap headers, that they differ,
+// and how the views draw them.
+
+#include "form1.h"
+#include "pictureview.h"
+#include "strip.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QTest>
+#include <QtEndian>
+
+#include <cmath>
+
+class TestPictures : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QByteArray bytesOf(int index)
+    {
+        QFile file(QString::fromLatin1(pictures::kStrip[index].resource));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return file.readAll();
+    }
+
+    // Mean absolute difference per channel of two images, 0 to 255.
+    static double meanDifference(const QImage &a, const QImage &b)
+    {
+        double sum = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(x, y);
+                sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q))
+                    + std::abs(qBlue(p) - qBlue(q));
+            }
+        }
+        return sum / (3.0 * a.width() * a.height());
+    }
+
+private Q_SLOTS:
+    void test_stripOrderAndCaptions()
+    {
+        const QStringList captions{QStringLiteral("二男"), QStringLiteral("私"),
+                                   QStringLiteral("娘"), QStringLiteral("妻"),
+                                   QStringLiteral("長男")};
+        QCOMPARE(pictures::kStripSize, 5);
+        for (int i = 0; i < pictures::kStripSize; ++i)
+            QCOMPARE(pictures::caption(i), captions[i]);
+        QVERIFY(pictures::load(-1).isNull());
+        QVERIFY(pictures::load(5).isNull());
+        QCOMPARE(pictures::caption(5), QString());
+    }
+
+    void test_everyPictureHasTheExactBitmapHeader_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("signature BM") << 0 << 2 << qint64(0x4D42);
+        QTest::newRow("file size 37350") << 2 << 4 << qint64(37350);
+        QTest::newRow("reserved 0") << 6 << 4 << qint64(0);
+        QTest::newRow("pixel rows at 54") << 10 << 4 << qint64(54);
+        QTest::newRow("information header of 40 bytes") << 14 << 4 << qint64(40);
+        QTest::newRow("width 112") << 18 << 4 << qint64(112);
+        QTest::newRow("height +111, rows bottom-up") << 22 << 4 << qint64(111);
+        QTest::newRow("1 plane") << 26 << 2 << qint64(1);
+        QTest::newRow("24 bits per pixel") << 28 << 2 << qint64(24);
+        QTest::newRow("no compression") << 30 << 4 << qint64(0);
+        QTest::newRow("pixel data 37296 bytes") << 34 << 4 << qint64(37296);
+        QTest::newRow("3790 pixels per metre across") << 38 << 4 << qint64(3790);
+        QTest::newRow("3800 pixels per metre down") << 42 << 4 << qint64(3800);
+        QTest::newRow("no colour table") << 46 << 4 << qint64(0);
+        QTest::newRow("no important colours") << 50 << 4 << qint64(0);
+    }
+    void test_everyPictureHasTheExactBitmapHeader()
+    {
+        QFETCH(int, offset);
+        QFETCH(int, size);
+        QFETCH(qint64, value);
+        for (int i = 0; i < pictures::kStripSize; ++i) {
+            const QByteArray bytes = bytesOf(i);
+            QCOMPARE(bytes.size(), 37350);
+            const auto *at = reinterpret_cast<const uchar *>(bytes.constData()) + offset;
+            const qint64 actual = size == 2 ? qint64(qFromLittleEndian<quint16>(at))
+                                            : qint64(qFromLittleEndian<qint32>(at));
+            QCOMPARE(actual, value);
+        }
+    }
+
+    void test_bottomRowComesFirstInTheFile()
+    {
+        for (int i = 0; i < pictures::kStripSize; ++i) {
+            const QByteArray bytes = bytesOf(i);
+            const QImage image = pictures::load(i).toImage();
+            QCOMPARE(image.size(), QSize(112, 111));
+            // First pixel in the file is the bottom-left one, blue byte first.
+            const QRgb bottomLeft = image.pixel(0, 110);
+            QCOMPARE(uchar(bytes[54]), uchar(qBlue(bottomLeft)));
+            QCOMPARE(uchar(bytes[55]), uchar(qGreen(bottomLeft)));
+            QCOMPARE(uchar(bytes[56]), uchar(qRed(bottomLeft)));
+            const QRgb topRight = image.pixel(111, 0);
+            QCOMPARE(uchar(bytes[37350 - 1]), uchar(qRed(topRight)));
+        }
+    }
+
+    // Told apart at legend size: every pair differs clearly at 65 x 65.
+    void test_fivePicturesAllDifferAtLegendSize()
+    {
+        QList<QImage> small;
+        for (int i = 0; i < pictures::kStripSize; ++i)
+            small.append(pictures::load(i).toImage().scaled(65, 65, Qt::IgnoreAspectRatio,
+                                                           Qt::SmoothTransformation));
+        for (int i = 0; i < small.size(); ++i) {
+            for (int j = i + 1; j < small.size(); ++j) {
+                const double diff = meanDifference(small[i], small[j]);
+                QVERIFY2(diff > 20, qPrintable(QStringLiteral("pictures %1 and %2 differ by %3 only")
+                                                   .arg(i).arg(j).arg(diff)));
+            }
+        }
+    }
+
+    // Every view fills its whole rectangle with its picture, stretched on each
+    // axis separately and smoothly filtered.
+    void test_everyViewDrawsItsPictureStretchedToItsRectangle()
+    {
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QList<PictureView *> views{form.Image1, form.Image2, form.Image3};
+        for (PictureView *view : form.画像)
+            views.append(view);
+        for (PictureView *view : views) {
+            const QImage drawn = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage expected = view->picture()
+                                        .toImage()
+                                        .scaled(view->size(), Qt::IgnoreAspectRatio,
+                                                Qt::SmoothTransformation)
+                                        .convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(drawn.size(), view->size());
+            QCOMPARE(drawn, expected);
+        }
+        QCOMPARE(form.画像[3]->width(), 57);
+        QCOMPARE(form.画像[0]->width(), 65);
+    }
+
+    void test_aViewDrawsTheNewPictureAfterAChange()
+    {
+        PictureView view;
+        view.resize(65, 65);
+        view.setPicture(pictures::load(0));
+        const QImage before = view.grab().toImage();
+        view.setPicture(pictures::load(3));
+        const QImage after = view.grab().toImage();
+        QVERIFY(meanDifference(before, after) > 20);
+        view.setPicture(pictures::load(0));
+        QCOMPARE(view.grab().toImage(), before);
+    }
+};
+
+QTEST_MAIN(TestPictures)
+#include "tst_pictures.moc"
