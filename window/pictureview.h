@@ -12,6 +12,8 @@
 // runs, so each picture is scaled once for the view's size and kept.
 class PictureView : public QWidget
 {
+    Q_OBJECT
+
 public:
     explicit PictureView(QWidget *parent = nullptr);
 

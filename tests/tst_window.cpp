@@ -1,0 +1,399 @@
+// The window as it was designed: every control's place and size, the colours,
+// the fonts that really draw each character, and the keyboard.
+
+#include "form1.h"
+#include "intervaltimer.h"
+#include "pictureview.h"
+
+#include <QGlyphRun>
+#include <QLabel>
+#include <QPushButton>
+#include <QRawFont>
+#include <QTest>
+#include <QTextLayout>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr QRgb kPaleYellow = qRgb(255, 255, 192);
+constexpr QRgb kWhite = qRgb(255, 255, 255);
+
+struct Control {
+    const char *name;
+    std::function<QWidget *(Form1 &)> widget;
+    int left, top, width, height; // twips, as designed
+};
+
+const QList<Control> &designTable()
+{
+    static const QList<Control> table{
+        {"Command5", [](Form1 &f) { return f.Command5; }, 6240, 120, 975, 735},
+        {"Image1", [](Form1 &f) { return f.Image1; }, 360, 720, 1455, 1335},
+        {"Image2", [](Form1 &f) { return f.Image2; }, 2280, 720, 1320, 1320},
+        {"Image3", [](Form1 &f) { return f.Image3; }, 4200, 720, 1425, 1275},
+        {"Command2", [](Form1 &f) { return f.Command2; }, 360, 2760, 1455, 735},
+        {"Command3", [](Form1 &f) { return f.Command3; }, 2280, 2760, 1455, 780},
+        {"Command4", [](Form1 &f) { return f.Command4; }, 4200, 2760, 1455, 735},
+        {"Command1", [](Form1 &f) { return f.Command1; }, 6360, 2880, 1215, 3135},
+        {"Label1", [](Form1 &f) { return f.Label1; }, 1320, 3720, 3975, 495},
+        {"Label2", [](Form1 &f) { return f.Label2; }, 480, 4440, 855, 255},
+        {"Label3", [](Form1 &f) { return f.Label3; }, 1680, 4440, 615, 255},
+        {"Label4", [](Form1 &f) { return f.Label4; }, 2880, 4440, 855, 255},
+        {"Label5", [](Form1 &f) { return f.Label5; }, 4080, 4440, 615, 255},
+        {"Label6", [](Form1 &f) { return f.Label6; }, 5040, 4440, 855, 255},
+        {"画像(0)", [](Form1 &f) { return f.画像[0]; }, 360, 4800, 975, 975},
+        {"画像(1)", [](Form1 &f) { return f.画像[1]; }, 1560, 4800, 975, 975},
+        {"画像(2)", [](Form1 &f) { return f.画像[2]; }, 2760, 4800, 975, 975},
+        {"画像(3)", [](Form1 &f) { return f.画像[3]; }, 3960, 4800, 855, 975},
+        {"画像(4)", [](Form1 &f) { return f.画像[4]; }, 5040, 4800, 975, 975},
+    };
+    return table;
+}
+
+QRect pixels(const Control &c)
+{
+    return {c.left / 15, c.top / 15, c.width / 15, c.height / 15};
+}
+
+const QStringList kGothic{QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic"),
+                          QStringLiteral("IPAGothic")};
+const QStringList kPGothic{QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+                           QStringLiteral("IPAPGothic")};
+
+bool isAscii(QChar c)
+{
+    return c.unicode() < 0x80;
+}
+
+// Which font family draws each character of `text` in `font`, as laid out for
+// the screen; "missing" where it would draw the font's empty box.
+QList<QPair<QString, QChar>> familiesDrawing(const QString &text, const QFont &font)
+{
+    QList<QPair<QString, QChar>> result;
+    for (const QChar c : text) {
+        QTextLayout layout(QString(c), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun &run : layout.glyphRuns()) {
+            const bool missing = run.glyphIndexes().contains(0);
+            result.append({missing ? QStringLiteral("missing") : run.rawFont().familyName(), c});
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+class TestWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Form1> form;
+
+    QWidget *control(const QString &name)
+    {
+        for (const Control &c : designTable()) {
+            if (QString::fromUtf8(c.name) == name)
+                return c.widget(*form);
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        form = std::make_unique<Form1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+    void cleanup() { form.reset(); }
+
+    void test_windowHasItsTitleFixedClientAreaAndCloseBoxOnly()
+    {
+        QCOMPARE(form->windowTitle(), QStringLiteral("STOP"));
+        QCOMPARE(form->size(), QSize(7665 / 15, 6240 / 15));
+        QCOMPARE(form->minimumSize(), QSize(511, 416));
+        QCOMPARE(form->maximumSize(), QSize(511, 416));
+        const Qt::WindowFlags flags = form->windowFlags();
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QCOMPARE(form->palette().color(QPalette::Window).rgb(), kPaleYellow);
+    }
+
+    void test_everyControlStandsWhereDesigned_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < designTable().size(); ++i)
+            QTest::newRow(designTable()[i].name) << i;
+    }
+    void test_everyControlStandsWhereDesigned()
+    {
+        QFETCH(int, row);
+        const Control &c = designTable()[row];
+        // At 96 dots per inch every design value is a whole number of pixels.
+        for (const int v : {c.left, c.top, c.width, c.height})
+            QCOMPARE(v % 15, 0);
+        QWidget *w = c.widget(*form);
+        QCOMPARE(w->parentWidget(), form.get());
+        QCOMPARE(w->geometry(), pixels(c));
+        QVERIFY(w->isVisible());
+    }
+
+    void test_noTwoControlsOverlap()
+    {
+        const QList<Control> &table = designTable();
+        for (int i = 0; i < table.size(); ++i) {
+            for (int j = i + 1; j < table.size(); ++j) {
+                QVERIFY2(!table[i].widget(*form)->geometry().intersects(table[j].widget(*form)->geometry()),
+                         qPrintable(QStringLiteral("%1 / %2").arg(QString::fromUtf8(table[i].name),
+                                                                QString::fromUtf8(table[j].name))));
+            }
+        }
+    }
+
+    void test_texts()
+    {
+        QCOMPARE(form->Command1->text(), QStringLiteral("スタート"));
+        QCOMPARE(form->Command2->text(), QStringLiteral("ＳＴＯＰ"));
+        QCOMPARE(form->Command3->text(), QStringLiteral("STOP"));
+        QCOMPARE(form->Command4->text(), QStringLiteral("STOP"));
+        QCOMPARE(form->Command5->text(), QStringLiteral("QUIT"));
+        QCOMPARE(form->Label1->text(), QString());
+        const QList<QLabel *> captions{form->Label2, form->Label3, form->Label4, form->Label5,
+                                       form->Label6};
+        const QStringList expected{QStringLiteral("二男"), QStringLiteral("私"),
+                                   QStringLiteral("娘"), QStringLiteral("妻"),
+                                   QStringLiteral("長男")};
+        for (int i = 0; i < captions.size(); ++i)
+            QCOMPARE(captions[i]->text(), expected[i]);
+    }
+
+    void test_labelsAreOpaqueBorderlessLeftAlignedAndKeepTheirSize_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRgb>("back");
+        QTest::newRow("Label1, white") << QStringLiteral("Label1") << kWhite;
+        for (const char *name : {"Label2", "Label3", "Label4", "Label5", "Label6"})
+            QTest::newRow(name) << QString::fromLatin1(name) << kPaleYellow;
+    }
+    void test_labelsAreOpaqueBorderlessLeftAlignedAndKeepTheirSize()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRgb, back);
+        auto *label = qobject_cast<QLabel *>(control(name));
+        QVERIFY(label);
+        const QRect designed = label->geometry();
+        QVERIFY(label->autoFillBackground());
+        QCOMPARE(label->palette().color(QPalette::Window).rgb(), back);
+        QCOMPARE(label->frameShape(), QFrame::NoFrame);
+        QVERIFY(label->alignment() & Qt::AlignLeft);
+        QVERIFY(!label->wordWrap());
+        // A long text neither moves nor resizes the label.
+        label->setText(QStringLiteral("もう一回 Stertキーを押して もう一回 Stertキーを押して"));
+        QCOMPARE(label->geometry(), designed);
+        // Its rightmost column is its own back colour, top to bottom.
+        label->setText(QStringLiteral("私"));
+        const QImage image = label->grab().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            QCOMPARE(image.pixel(image.width() - 1, y), back);
+    }
+
+    // Start carries a red back colour in its definition, but a standard push
+    // button paints none: on screen it is as grey as the others.
+    void test_startIsPaintedLikeTheOtherButtons()
+    {
+        QCOMPARE(form->Command1->property("backColor").value<QColor>().rgb(), qRgb(255, 0, 0));
+        QCOMPARE(form->Command1->palette().color(QPalette::Button),
+                 form->Command5->palette().color(QPalette::Button));
+        const QImage start = form->Command1->grab().toImage();
+        int reddish = 0;
+        for (int y = 0; y < start.height(); ++y) {
+            for (int x = 0; x < start.width(); ++x) {
+                const QColor c = start.pixelColor(x, y);
+                if (c.red() > c.green() + 60 && c.red() > c.blue() + 60)
+                    ++reddish;
+            }
+        }
+        QCOMPARE(reddish, 0);
+    }
+
+    void test_fontSizesAndWeights_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("families");
+        QTest::addColumn<int>("pixelSize");
+        QTest::newRow("Start: MS Gothic 12 pt") << QStringLiteral("Command1") << kGothic << 16;
+        QTest::newRow("Label1: MS PGothic 14.25 pt") << QStringLiteral("Label1") << kPGothic << 19;
+        QTest::newRow("Label3: MS PGothic 12 pt") << QStringLiteral("Label3") << kPGothic << 16;
+    }
+    void test_fontSizesAndWeights()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, families);
+        QFETCH(int, pixelSize);
+        QWidget *w = control(name);
+        QVERIFY(w);
+        const QFont font = w->font();
+        // The designed font is asked for first, so a machine that has it uses it.
+        QCOMPARE(font.families().first(), families.first());
+        QCOMPARE(font.pixelSize(), pixelSize);
+        QCOMPARE(font.weight(), QFont::Normal);
+        QVERIFY(!font.italic() && !font.underline() && !font.strikeOut());
+        QCOMPARE(QFontInfo(font).pixelSize(), pixelSize);
+    }
+
+    // Every character on screen comes from a real glyph, and every character
+    // that is not ASCII from a Japanese font.
+    void test_everyTextIsDrawnWithJapaneseGlyphs_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("japanese");
+        const QStringList anyJapanese = kGothic + kPGothic
+            + QStringList{QStringLiteral("IPAexGothic"), QStringLiteral("Noto Sans CJK JP"),
+                          QStringLiteral("Noto Sans Mono CJK JP")};
+        QTest::newRow("Start") << QStringLiteral("Command1") << QStringLiteral("スタート") << kGothic;
+        QTest::newRow("full-width STOP") << QStringLiteral("Command2") << QStringLiteral("ＳＴＯＰ") << anyJapanese;
+        QTest::newRow("ASCII STOP") << QStringLiteral("Command3") << QStringLiteral("STOP") << anyJapanese;
+        QTest::newRow("QUIT") << QStringLiteral("Command5") << QStringLiteral("QUIT") << anyJapanese;
+        QTest::newRow("perfect") << QStringLiteral("Label1") << QStringLiteral("完璧!") << kPGothic;
+        QTest::newRow("try again") << QStringLiteral("Label1") << QStringLiteral("もう一回 Stertキーを押して") << kPGothic;
+        QTest::newRow("second son") << QStringLiteral("Label2") << QStringLiteral("二男") << anyJapanese;
+        QTest::newRow("me") << QStringLiteral("Label3") << QStringLiteral("私") << kPGothic;
+        QTest::newRow("daughter") << QStringLiteral("Label4") << QStringLiteral("娘") << anyJapanese;
+        QTest::newRow("wife") << QStringLiteral("Label5") << QStringLiteral("妻") << anyJapanese;
+        QTest::newRow("eldest son") << QStringLiteral("Label6") << QStringLiteral("長男") << anyJapanese;
+    }
+    void test_everyTextIsDrawnWithJapaneseGlyphs()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QStringList, japanese);
+        QWidget *w = control(name);
+        QVERIFY(w);
+        const auto drawn = familiesDrawing(text, w->font());
+        QCOMPARE(drawn.size(), text.size());
+        for (const auto &[family, character] : drawn) {
+            const QString what = QString(character) + QStringLiteral(" drawn by ") + family;
+            QVERIFY2(family != QStringLiteral("missing"), qPrintable(what));
+            if (!isAscii(character))
+                QVERIFY2(japanese.contains(family), qPrintable(what));
+        }
+    }
+
+    void test_startHasTheFocusAndSpacePressesIt()
+    {
+        QCOMPARE(QApplication::focusWidget(), form->Command1);
+        QVERIFY(!form->Timer1->isTicking());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(form->Timer1->isTicking());
+        QVERIFY(form->Timer2->isTicking());
+        QVERIFY(form->Timer3->isTicking());
+    }
+
+    void test_tabGoesRoundTheFiveButtonsInOrder()
+    {
+        const QList<QPushButton *> order{form->Command2, form->Command3, form->Command4,
+                                         form->Command5, form->Command1, form->Command2};
+        QCOMPARE(QApplication::focusWidget(), form->Command1);
+        for (QPushButton *next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+        const QList<QPushButton *> back{form->Command1, form->Command5};
+        for (QPushButton *previous : back) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), previous);
+        }
+    }
+
+    void test_labelsAndPicturesTakeNoFocus()
+    {
+        for (const Control &c : designTable()) {
+            QWidget *w = c.widget(*form);
+            QCOMPARE(w->focusPolicy(), qobject_cast<QPushButton *>(w) ? Qt::StrongFocus : Qt::NoFocus);
+        }
+    }
+
+    // No default or cancel button: Return and Escape press nothing, and no
+    // caption has an access key.
+    void test_noDefaultButtonCancelButtonOrAccessKeys()
+    {
+        for (QPushButton *b : form->findChildren<QPushButton *>()) {
+            QVERIFY(!b->isDefault());
+            QVERIFY(!b->autoDefault());
+            QVERIFY(!b->text().contains(QLatin1Char('&')));
+            QVERIFY(b->shortcut().isEmpty());
+        }
+        QTest::keyClick(form.get(), Qt::Key_Return);
+        QTest::keyClick(form.get(), Qt::Key_Enter);
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+        QTest::keyClick(form.get(), Qt::Key_S, Qt::AltModifier);
+        QVERIFY(!form->Timer1->isTicking());
+        QVERIFY(form->isVisible());
+        QCOMPARE(QApplication::focusWidget(), form->Command1);
+    }
+
+    // A picture of the whole window: outside the controls every pixel is the
+    // window's pale yellow, every picture view holds its picture and nothing
+    // else, and every label its back colour at its right edge.
+    void test_screenshotShowsEachControlInItsPlaceAndColour()
+    {
+        form->Label1->setText(QStringLiteral("完璧!"));
+        const QImage shot = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shot.size(), QSize(511, 416));
+        QList<QRect> controls;
+        for (const Control &c : designTable())
+            controls.append(pixels(c));
+        int wrong = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                bool inside = false;
+                for (const QRect &r : controls)
+                    inside = inside || r.contains(x, y);
+                if (!inside && shot.pixel(x, y) != kPaleYellow)
+                    ++wrong;
+            }
+        }
+        QCOMPARE(wrong, 0);
+
+        for (const Control &c : designTable()) {
+            const QRect r = pixels(c);
+            QWidget *w = c.widget(*form);
+            if (auto *view = qobject_cast<PictureView *>(w)) {
+                const QImage expected = view->picture()
+                                            .toImage()
+                                            .scaled(r.size(), Qt::IgnoreAspectRatio,
+                                                    Qt::SmoothTransformation)
+                                            .convertToFormat(QImage::Format_RGB32);
+                QCOMPARE(shot.copy(r), expected);
+            } else if (auto *label = qobject_cast<QLabel *>(w)) {
+                const QRgb back = label == form->Label1 ? kWhite : kPaleYellow;
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    QCOMPARE(shot.pixel(r.right(), y), back);
+                // ...and some text drawn inside it, from its left edge.
+                bool ink = false;
+                for (int y = r.top(); y <= r.bottom() && !ink; ++y) {
+                    for (int x = r.left(); x < r.left() + r.width() / 2 && !ink; ++x)
+                        ink = shot.pixel(x, y) != back;
+                }
+                QVERIFY2(ink, c.name);
+            } else {
+                // A push button is drawn across its whole rectangle, not in the window's colour.
+                int yellow = 0;
+                for (int x = r.left() + 2; x < r.right() - 1; ++x)
+                    yellow += shot.pixel(x, r.center().y()) == kPaleYellow;
+                QCOMPARE(yellow, 0);
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"
