@@ -328,6 +328,9 @@ private Q_SLOTS:
     // Memory stays flat over 100,000 ticks, painted as they would be in play.
     void test_memoryDoesNotGrowOverLongPlay()
     {
+#ifdef __SANITIZE_ADDRESS__
+        QSKIP("AddressSanitizer keeps freed memory in quarantine; it checks for leaks itself");
+#endif
         Form1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));

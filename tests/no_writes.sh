@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The real program, traced while a round is played and ended by QUIT: it
+# opens no file for writing, creates or removes nothing, and opens no network
+# socket. Its only connection is the one to the X display.
+#
+#   no_writes.sh PATH/TO/stop-game
+set -uo pipefail
+. "$(dirname "$0")/x11session.sh"
+x11_session "$@"
+game=$2
+
+log=$(mktemp)
+strace -f -qq -o "$log" \
+    -e trace=open,openat,creat,truncate,mkdir,mkdirat,rmdir,rename,renameat,renameat2,unlink,unlinkat,link,linkat,symlink,symlinkat,socket,connect,bind \
+    "$game" &
+tracer=$!
+window=$(game_window)
+check "the window appears" test -n "$window"
+xdotool key --window "$window" space
+xdotool mousemove --window "$window" 72 208 click 1 mousemove --window "$window" 200 210 click 1 \
+    mousemove --window "$window" 328 208 click 1
+xdotool mousemove --window "$window" 448 32 click 1
+timeout 20 tail --pid="$tracer" -f /dev/null
+wait "$tracer"
+check "the traced game exits with status 0" test $? -eq 0
+check "the trace saw files opened" grep -q 'openat(' "$log"
+
+writes=$(grep -E '(open|openat)\(' "$log" | grep -E 'O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND' | grep -v '"/dev/null"')
+check "no file opened for writing${writes:+: $writes}" test -z "$writes"
+
+changes=$(grep -E '(creat|truncate|mkdir|mkdirat|rmdir|rename|renameat|renameat2|unlink|unlinkat|link|linkat|symlink|symlinkat)\(' "$log" | grep -E '= 0$')
+check "nothing created, renamed or removed${changes:+: $changes}" test -z "$changes"
+
+sockets=$(grep -E 'socket\(' "$log" | grep -v 'socket(AF_UNIX')
+check "no network socket${sockets:+: $sockets}" test -z "$sockets"
+
+peers=$(grep -E '(connect|bind)\(' "$log" | grep -vE 'sun_path=@?"/tmp/\.X11-unix/X[0-9]+"')
+check "no connection but the display's${peers:+: $peers}" test -z "$peers"
+
+rm -f "$log"
+finish
