@@ -10,7 +10,8 @@ x11_session "$@"
 game=$2
 
 log=$(mktemp)
-strace -f -qq -o "$log" \
+# LeakSanitizer cannot run under a tracer; the untraced real-process test checks leaks.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq -o "$log" \
     -e trace=open,openat,creat,truncate,mkdir,mkdirat,rmdir,rename,renameat,renameat2,unlink,unlinkat,link,linkat,symlink,symlinkat,socket,connect,bind \
     "$game" &
 tracer=$!
