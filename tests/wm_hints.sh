@@ -1,39 +1,19 @@
 #!/usr/bin/env bash
-# Opens the game on a virtual X server and reads what its window tells the
-# window manager: a fixed size, a title, and a close box without minimize or
-# maximize.
+# Opens the game on a virtual X server under a window manager and reads what
+# its window tells the window manager: a fixed size, a title, and a close box
+# without minimize or maximize.
 #
 #   wm_hints.sh PATH/TO/stop-game
-set -euo pipefail
-
-if [ "${1:-}" != --inside ]; then
-    exec timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "$0" --inside "$1"
-fi
+set -uo pipefail
+. "$(dirname "$0")/x11session.sh"
+x11_session "$@"
 game=$2
 
-env -u QT_QPA_PLATFORM "$game" &
+"$game" &
 pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
-
-window=
-for _ in $(seq 100); do
-    window=$(xwininfo -root -tree | awk '/"STOP"/ { print $1; exit }')
-    [ -n "$window" ] && break
-    sleep 0.1
-done
+kill_on_exit+=("$pid")
+window=$(game_window)
 [ -n "$window" ] || { echo "FAIL: no window titled STOP appeared"; exit 1; }
-
-failures=0
-check() { # description, then a command that must succeed
-    local what=$1
-    shift
-    if "$@"; then
-        echo "PASS: $what"
-    else
-        echo "FAIL: $what"
-        failures=$((failures + 1))
-    fi
-}
 
 hints=$(xprop -id "$window" WM_NORMAL_HINTS)
 check "minimum size 511 x 416" grep -q "minimum size: 511 by 416" <<<"$hints"
@@ -53,5 +33,19 @@ check "no minimize or maximize function" test $((functions & (FUNC_ALL | FUNC_MI
 check "a title bar" test $((decorations & DECOR_TITLE)) -ne 0
 check "no minimize or maximize button" test $((decorations & (DECOR_ALL | DECOR_MINIMIZE | DECOR_MAXIMIZE))) -eq 0
 
-echo "$failures failed"
-[ "$failures" -eq 0 ]
+# The window manager holds the window to its size: dragging the frame's
+# bottom-right corner, or asking it to maximize the window, changes nothing.
+size() { xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
+check "opens at 511 x 416" test "$(size)" = 511x416
+read -r x y < <(xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }')
+corner_x=$((x + 511 + 2))
+corner_y=$((y + 416 + 2))
+xdotool mousemove "$corner_x" "$corner_y" mousedown 1 mousemove $((corner_x + 50)) $((corner_y + 50)) \
+    mousemove $((corner_x + 100)) $((corner_y + 100)) mouseup 1
+sleep 0.3
+check "still 511 x 416 after dragging the frame's corner (is $(size))" test "$(size)" = 511x416
+wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz
+sleep 0.3
+check "still 511 x 416 after a maximize request (is $(size))" test "$(size)" = 511x416
+
+finish

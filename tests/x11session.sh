@@ -1,7 +1,7 @@
 # Helpers for the tests that run the real program on a virtual X server with
 # a real window manager. Source it, then call x11_session "$@" first.
 
-# Re-runs the calling script inside xvfb-run, with openbox managing windows.
+# Re-runs the calling script inside xvfb-run, with IceWM managing windows.
 x11_session() {
     if [ "${1:-}" != --inside ]; then
         exec timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" "$0" --inside "$@"
@@ -10,13 +10,14 @@ x11_session() {
     XDG_RUNTIME_DIR=$(mktemp -d)
     chmod 700 "$XDG_RUNTIME_DIR"
     unset QT_QPA_PLATFORM
-    openbox --sm-disable >/dev/null 2>&1 &
+    icewm >/dev/null 2>&1 &
     wm_pid=$!
     for _ in $(seq 100); do
         wmctrl -m >/dev/null 2>&1 && break
         sleep 0.1
     done
-    trap 'kill $wm_pid 2>/dev/null || true; rm -rf "$XDG_RUNTIME_DIR"' EXIT
+    kill_on_exit=("$wm_pid")
+    trap 'kill "${kill_on_exit[@]}" 2>/dev/null; rm -rf "$XDG_RUNTIME_DIR"' EXIT
 }
 
 failures=0

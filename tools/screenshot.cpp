@@ -2,8 +2,9 @@
 //
 //   screenshot OUT.png
 //
-// On a real display (for example under xvfb-run) it grabs the window from the
-// screen; on the offscreen platform it renders the widgets.
+// On a real display it grabs the window from the screen, with the frame that
+// the window manager drew around it; on the offscreen platform it renders the
+// widgets.
 
 #include "form1.h"
 
@@ -34,7 +35,10 @@ int main(int argc, char *argv[])
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         shot = form.grab();
     else
-        shot = form.windowHandle()->screen()->grabWindow(form.winId());
+        shot = form.windowHandle()->screen()->grabWindow(0, form.frameGeometry().x(),
+                                                          form.frameGeometry().y(),
+                                                          form.frameGeometry().width(),
+                                                          form.frameGeometry().height());
     if (!shot.save(QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "screenshot: cannot write %s\n", argv[1]);
         return 1;
