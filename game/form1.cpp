@@ -73,6 +73,7 @@ void Form1::Command4_Click()
         Label1->setText(kPerfect);
     else
         Label1->setText(kTryAgain);
+    Label1->setAccessibleDescription(Label1->text());
 }
 
 void Form1::Command5_Click()
@@ -99,6 +100,7 @@ void Form1::advanceReel(qint16 &count, qint16 &shown, PictureView *face)
 {
     shown = static_cast<qint16>(count % kCycleLength);
     face->setPicture(画像[shown]->picture());
+    face->setAccessibleDescription(画像[shown]->accessibleName());
     count = count == std::numeric_limits<qint16>::max() ? qint16(0) : qint16(count + 1);
 }
 

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <array>
+
 namespace {
 
 // Colours as designed: 0x00BBGGRR, red in the lowest byte.
@@ -26,6 +28,9 @@ constexpr quint32 kWhite = 0x00FFFFFF;
 constexpr quint32 kStartBackColour = 0x000000FF;
 
 constexpr twips::Rect kClientArea{0, 0, 7665, 6240};
+
+// The strip pictures that the three reel faces show when the window opens.
+constexpr std::array<int, 3> kFaceOpeningPicture{0, 2, 4};
 
 constexpr double kStartFontPoints = 12;
 constexpr double kVerdictFontPoints = 14.25;
@@ -89,22 +94,36 @@ void Form1Design::setupUi(QWidget *Form1)
 
     //                                          Left   Top  Width Height
     Command5 = pushButton(Form1, QStringLiteral("QUIT"), {6240, 120, 975, 735});
+    Command5->setAccessibleName(QStringLiteral("QUIT"));
 
     // Each face opens on a picture of its own, equal to a strip picture.
-    Image1 = pictureView(Form1, pictures::load(0), {360, 720, 1455, 1335});
-    Image2 = pictureView(Form1, pictures::load(2), {2280, 720, 1320, 1320});
-    Image3 = pictureView(Form1, pictures::load(4), {4200, 720, 1425, 1275});
+    Image1 = pictureView(Form1, pictures::load(kFaceOpeningPicture[0]), {360, 720, 1455, 1335});
+    Image2 = pictureView(Form1, pictures::load(kFaceOpeningPicture[1]), {2280, 720, 1320, 1320});
+    Image3 = pictureView(Form1, pictures::load(kFaceOpeningPicture[2]), {4200, 720, 1425, 1275});
+    // A screen reader names each reel and, as its description, who is on it.
+    const std::array<PictureView *, 3> faces{Image1, Image2, Image3};
+    for (int reel = 0; reel < 3; ++reel) {
+        faces[reel]->setAccessibleName(QStringLiteral("リール %1").arg(reel + 1));
+        faces[reel]->setAccessibleDescription(pictures::caption(kFaceOpeningPicture[reel]));
+    }
 
     Command2 = pushButton(Form1, QStringLiteral("ＳＴＯＰ"), {360, 2760, 1455, 735});
     Command3 = pushButton(Form1, QStringLiteral("STOP"), {2280, 2760, 1455, 780});
     Command4 = pushButton(Form1, QStringLiteral("STOP"), {4200, 2760, 1455, 735});
+    // Three buttons read "STOP": their spoken names say which reel each stops.
+    Command2->setAccessibleName(QStringLiteral("STOP 1"));
+    Command3->setAccessibleName(QStringLiteral("STOP 2"));
+    Command4->setAccessibleName(QStringLiteral("STOP 3"));
 
     Command1 = pushButton(Form1, QStringLiteral("スタート"), {6360, 2880, 1215, 3135});
     Command1->setFont(fonts::msGothic(kStartFontPoints));
     Command1->setProperty("backColor", QColor(fromBgr(kStartBackColour)));
+    Command1->setAccessibleName(QStringLiteral("スタート"));
 
     Label1 = label(Form1, QString(), {1320, 3720, 3975, 495}, kWhite);
     Label1->setFont(fonts::msPGothic(kVerdictFontPoints));
+    // Named even while empty; the verdict is read as its description.
+    Label1->setAccessibleName(QStringLiteral("結果"));
 
     Label2 = label(Form1, pictures::caption(0), {480, 4440, 855, 255}, kPaleYellow);
     Label3 = label(Form1, pictures::caption(1), {1680, 4440, 615, 255}, kPaleYellow);
@@ -118,6 +137,8 @@ void Form1Design::setupUi(QWidget *Form1)
     画像[2] = pictureView(Form1, pictures::load(2), {2760, 4800, 975, 975});
     画像[3] = pictureView(Form1, pictures::load(3), {3960, 4800, 855, 975});
     画像[4] = pictureView(Form1, pictures::load(4), {5040, 4800, 975, 975});
+    for (int i = 0; i < pictures::kStripSize; ++i)
+        画像[i]->setAccessibleName(pictures::caption(i));
 
     Timer1 = new IntervalTimer(Form1);
     Timer2 = new IntervalTimer(Form1);

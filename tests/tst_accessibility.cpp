@@ -1,0 +1,105 @@
+// What a screen reader hears: names of the buttons, the result label and the
+// reel faces, and the face descriptions that follow the pictures on every tick.
+
+#include "form1.h"
+#include "pictureview.h"
+#include "reeldriver.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+QString spoken(QWidget *w, QAccessible::Text what)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+    return iface ? iface->text(what) : QStringLiteral("(no interface)");
+}
+
+const QStringList kCaptions{QStringLiteral("二男"), QStringLiteral("私"), QStringLiteral("娘"),
+                            QStringLiteral("妻"), QStringLiteral("長男")};
+
+} // namespace
+
+class TestAccessibility : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void test_controlsHaveNames_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QAccessible::Role>("role");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Start") << QStringLiteral("Command1") << QAccessible::Button << QStringLiteral("スタート");
+        QTest::newRow("STOP of reel 1") << QStringLiteral("Command2") << QAccessible::Button << QStringLiteral("STOP 1");
+        QTest::newRow("STOP of reel 2") << QStringLiteral("Command3") << QAccessible::Button << QStringLiteral("STOP 2");
+        QTest::newRow("STOP of reel 3") << QStringLiteral("Command4") << QAccessible::Button << QStringLiteral("STOP 3");
+        QTest::newRow("QUIT") << QStringLiteral("Command5") << QAccessible::Button << QStringLiteral("QUIT");
+        QTest::newRow("result label") << QStringLiteral("Label1") << QAccessible::StaticText << QStringLiteral("結果");
+        QTest::newRow("face of reel 1") << QStringLiteral("Image1") << QAccessible::Client << QStringLiteral("リール 1");
+        QTest::newRow("face of reel 2") << QStringLiteral("Image2") << QAccessible::Client << QStringLiteral("リール 2");
+        QTest::newRow("face of reel 3") << QStringLiteral("Image3") << QAccessible::Client << QStringLiteral("リール 3");
+    }
+    void test_controlsHaveNames()
+    {
+        QFETCH(QString, control);
+        QFETCH(QAccessible::Role, role);
+        QFETCH(QString, name);
+        Form1 form;
+        const QHash<QString, QWidget *> controls{
+            {QStringLiteral("Command1"), form.Command1}, {QStringLiteral("Command2"), form.Command2},
+            {QStringLiteral("Command3"), form.Command3}, {QStringLiteral("Command4"), form.Command4},
+            {QStringLiteral("Command5"), form.Command5}, {QStringLiteral("Label1"), form.Label1},
+            {QStringLiteral("Image1"), form.Image1},     {QStringLiteral("Image2"), form.Image2},
+            {QStringLiteral("Image3"), form.Image3},
+        };
+        QWidget *w = controls.value(control);
+        QVERIFY(w);
+        QCOMPARE(spoken(w, QAccessible::Name), name);
+        QCOMPARE(QAccessible::queryAccessibleInterface(w)->role(), role);
+    }
+
+    void test_legendPicturesAreNamedByTheirCaptions()
+    {
+        Form1 form;
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(spoken(form.画像[i], QAccessible::Name), kCaptions[i]);
+    }
+
+    void test_theVerdictIsReadFromTheResultLabel()
+    {
+        Form1 form;
+        QCOMPARE(spoken(form.Label1, QAccessible::Description), QString());
+        QTest::mouseClick(form.Command4, Qt::LeftButton);
+        QCOMPARE(spoken(form.Label1, QAccessible::Description), QStringLiteral("もう一回 Stertキーを押して"));
+        QCOMPARE(spoken(form.Label1, QAccessible::Name), QStringLiteral("結果"));
+    }
+
+    // A face's description names who is on it, from the window opening and
+    // then on every tick.
+    void test_faceDescriptionsFollowEveryTick()
+    {
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const std::array<PictureView *, 3> faces{form.Image1, form.Image2, form.Image3};
+        const std::array<int, 3> opening{0, 2, 4};
+        for (int reel = 0; reel < 3; ++reel)
+            QCOMPARE(spoken(faces[reel], QAccessible::Description), kCaptions[opening[reel]]);
+
+        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        const ReelDriver driver{form};
+        for (int tick = 0; tick < 9; ++tick) {
+            for (int reel = 1; reel <= 3; ++reel) {
+                QVERIFY(driver.tick(reel));
+                QCOMPARE(spoken(faces[reel - 1], QAccessible::Description), kCaptions[tick % 4]);
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
