@@ -9,6 +9,7 @@ int main(int argc, char *argv[])
     int toolkitArgc = 1;
     QApplication app(toolkitArgc, argv);
     QApplication::setApplicationName(QStringLiteral("stop-game"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.stopgame.Stop"));
 
     Form1 form;
     form.show();

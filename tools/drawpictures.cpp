@@ -1,8 +1,9 @@
 // Draws the five family portraits of the game and writes them as the
 // 24-bit bitmaps that are built into the program.
 //
-//   drawpictures OUTDIR          write the five .bmp files into OUTDIR
-//   drawpictures --check DIR     exit 1 unless DIR holds exactly what this tool draws
+//   drawpictures OUTDIR                     write the five .bmp files into OUTDIR
+//   drawpictures --check DIR                exit 1 unless DIR holds exactly what this tool draws
+//   drawpictures --icon SIZE OUT.png DIR    draw the program's icon from the pictures in DIR
 //
 // The portraits are drawn with plain shapes only (no text), so the output is
 // the same byte for byte wherever the same Qt is installed.
@@ -17,6 +18,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -434,6 +436,42 @@ int checkAll(const QString &dir)
     return status;
 }
 
+// The icon: three reels side by side in a pale yellow frame, opening on the
+// same three portraits as the game's window, drawn on a 48-unit grid.
+int drawIcon(int size, const QString &out, const QString &dir)
+{
+    QImage icon(size, size, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.scale(size / 48.0, size / 48.0);
+    p.setPen(QPen(QColor(150, 120, 40), 1.5));
+    p.setBrush(QColor(255, 255, 192));
+    p.drawRoundedRect(QRectF(1, 6, 46, 36), 5, 5);
+    const std::array<int, 3> faces{0, 2, 4};
+    for (int reel = 0; reel < 3; ++reel) {
+        const QString file = dir + QLatin1Char('/') + QLatin1String(kPortraits[faces[reel]].fileName);
+        const QImage picture(file);
+        if (picture.isNull()) {
+            std::fprintf(stderr, "drawpictures: cannot read %s\n", qPrintable(file));
+            return 1;
+        }
+        // The middle of the portrait, cut to the reel window's proportions.
+        const QRectF window(3 + reel * 15, 10, 12, 28);
+        p.drawImage(window, picture, QRectF(32, 0, 48, 111));
+        p.setPen(QPen(QColor(60, 60, 60), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(window);
+    }
+    p.end();
+    if (!icon.save(out)) {
+        std::fprintf(stderr, "drawpictures: cannot write %s\n", qPrintable(out));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -442,6 +480,12 @@ int main(int argc, char **argv)
         return writeAll(QString::fromLocal8Bit(argv[1]));
     if (argc == 3 && std::strcmp(argv[1], "--check") == 0)
         return checkAll(QString::fromLocal8Bit(argv[2]));
-    std::fprintf(stderr, "usage: drawpictures OUTDIR | drawpictures --check DIR\n");
+    if (argc == 5 && std::strcmp(argv[1], "--icon") == 0) {
+        const int size = std::atoi(argv[2]);
+        if (size >= 16 && size <= 1024)
+            return drawIcon(size, QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    }
+    std::fprintf(stderr, "usage: drawpictures OUTDIR | drawpictures --check DIR"
+                         " | drawpictures --icon SIZE OUT.png DIR\n");
     return 2;
 }
