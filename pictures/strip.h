@@ -18,9 +18,9 @@ struct StripEntry {
 
 inline constexpr std::array<StripEntry, kStripSize> kStrip{{
     {u"二男", ":/pictures/second-son.bmp"}, // second son
-    {u"私", ":/pictures/me.bmp"},           // me
-    {u"娘", ":/pictures/daughter.bmp"},     // daughter
-    {u"妻", ":/pictures/wife.bmp"},         // wife
+    {u"私", ":/pictures/me.bmp"}, // me
+    {u"娘", ":/pictures/daughter.bmp"}, // daughter
+    {u"妻", ":/pictures/wife.bmp"}, // wife
     {u"長男", ":/pictures/eldest-son.bmp"}, // eldest son
 }};
 

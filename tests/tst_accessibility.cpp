@@ -33,15 +33,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QAccessible::Role>("role");
         QTest::addColumn<QString>("name");
-        QTest::newRow("Start") << QStringLiteral("Command1") << QAccessible::Button << QStringLiteral("スタート");
-        QTest::newRow("STOP of reel 1") << QStringLiteral("Command2") << QAccessible::Button << QStringLiteral("STOP 1");
-        QTest::newRow("STOP of reel 2") << QStringLiteral("Command3") << QAccessible::Button << QStringLiteral("STOP 2");
-        QTest::newRow("STOP of reel 3") << QStringLiteral("Command4") << QAccessible::Button << QStringLiteral("STOP 3");
-        QTest::newRow("QUIT") << QStringLiteral("Command5") << QAccessible::Button << QStringLiteral("QUIT");
-        QTest::newRow("result label") << QStringLiteral("Label1") << QAccessible::StaticText << QStringLiteral("結果");
-        QTest::newRow("face of reel 1") << QStringLiteral("Image1") << QAccessible::Client << QStringLiteral("リール 1");
-        QTest::newRow("face of reel 2") << QStringLiteral("Image2") << QAccessible::Client << QStringLiteral("リール 2");
-        QTest::newRow("face of reel 3") << QStringLiteral("Image3") << QAccessible::Client << QStringLiteral("リール 3");
+        QTest::newRow("Start") << QStringLiteral("Command1") << QAccessible::Button
+                               << QStringLiteral("スタート");
+        QTest::newRow("STOP of reel 1")
+            << QStringLiteral("Command2") << QAccessible::Button << QStringLiteral("STOP 1");
+        QTest::newRow("STOP of reel 2")
+            << QStringLiteral("Command3") << QAccessible::Button << QStringLiteral("STOP 2");
+        QTest::newRow("STOP of reel 3")
+            << QStringLiteral("Command4") << QAccessible::Button << QStringLiteral("STOP 3");
+        QTest::newRow("QUIT") << QStringLiteral("Command5") << QAccessible::Button
+                              << QStringLiteral("QUIT");
+        QTest::newRow("result label")
+            << QStringLiteral("Label1") << QAccessible::StaticText << QStringLiteral("結果");
+        QTest::newRow("face of reel 1")
+            << QStringLiteral("Image1") << QAccessible::Client << QStringLiteral("リール 1");
+        QTest::newRow("face of reel 2")
+            << QStringLiteral("Image2") << QAccessible::Client << QStringLiteral("リール 2");
+        QTest::newRow("face of reel 3")
+            << QStringLiteral("Image3") << QAccessible::Client << QStringLiteral("リール 3");
     }
     void test_controlsHaveNames()
     {
@@ -50,10 +59,14 @@ private Q_SLOTS:
         QFETCH(QString, name);
         Form1 form;
         const QHash<QString, QWidget *> controls{
-            {QStringLiteral("Command1"), form.Command1}, {QStringLiteral("Command2"), form.Command2},
-            {QStringLiteral("Command3"), form.Command3}, {QStringLiteral("Command4"), form.Command4},
-            {QStringLiteral("Command5"), form.Command5}, {QStringLiteral("Label1"), form.Label1},
-            {QStringLiteral("Image1"), form.Image1},     {QStringLiteral("Image2"), form.Image2},
+            {QStringLiteral("Command1"), form.Command1},
+            {QStringLiteral("Command2"), form.Command2},
+            {QStringLiteral("Command3"), form.Command3},
+            {QStringLiteral("Command4"), form.Command4},
+            {QStringLiteral("Command5"), form.Command5},
+            {QStringLiteral("Label1"), form.Label1},
+            {QStringLiteral("Image1"), form.Image1},
+            {QStringLiteral("Image2"), form.Image2},
             {QStringLiteral("Image3"), form.Image3},
         };
         QWidget *w = controls.value(control);
@@ -74,7 +87,8 @@ private Q_SLOTS:
         Form1 form;
         QCOMPARE(spoken(form.Label1, QAccessible::Description), QString());
         QTest::mouseClick(form.Command4, Qt::LeftButton);
-        QCOMPARE(spoken(form.Label1, QAccessible::Description), QStringLiteral("もう一回 Stertキーを押して"));
+        QCOMPARE(spoken(form.Label1, QAccessible::Description),
+                 QStringLiteral("もう一回 Stertキーを押して"));
         QCOMPARE(spoken(form.Label1, QAccessible::Name), QStringLiteral("結果"));
     }
 

@@ -36,7 +36,8 @@ private:
     void start() { click(form->Command1); }
     QPushButton *stopButton(int reel)
     {
-        return std::array<QPushButton *, 3>{form->Command2, form->Command3, form->Command4}[reel - 1];
+        return std::array<QPushButton *, 3>{form->Command2, form->Command3,
+                                            form->Command4}[reel - 1];
     }
     PictureView *face(int reel)
     {
@@ -251,14 +252,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("atMs");
         QTest::addColumn<Indices>("shown");
         QTest::addColumn<Indices>("counts");
-        QTest::newRow("at 200 ms, every reel has ticked") << 200 << Indices{1, 0, 0} << Indices{2, 1, 1};
+        QTest::newRow("at 200 ms, every reel has ticked")
+            << 200 << Indices{1, 0, 0} << Indices{2, 1, 1};
         QTest::newRow("at 600 ms") << 600 << Indices{1, 3, 2} << Indices{6, 4, 3};
         QTest::newRow("at 650 ms") << 650 << Indices{1, 3, 2} << Indices{6, 4, 3};
         QTest::newRow("at 699 ms") << 699 << Indices{1, 3, 2} << Indices{6, 4, 3};
         QTest::newRow("at 1250 ms") << 1250 << Indices{3, 3, 1} << Indices{12, 8, 6};
         QTest::newRow("at 2300 ms, all on 2") << 2300 << Indices{2, 2, 2} << Indices{23, 15, 11};
         QTest::newRow("at 2450 ms, all on 3") << 2450 << Indices{3, 3, 3} << Indices{24, 16, 12};
-        QTest::newRow("at 4750 ms, all on 2 again") << 4750 << Indices{2, 2, 2} << Indices{47, 31, 23};
+        QTest::newRow("at 4750 ms, all on 2 again")
+            << 4750 << Indices{2, 2, 2} << Indices{47, 31, 23};
     }
     void test_idealScheduleGivesTheseIndices()
     {
@@ -322,7 +325,9 @@ private Q_SLOTS:
             QVERIFY(driver().tick(1));
             if (form->Shown1 != expected || form->Count1 < 0)
                 QFAIL(qPrintable(QStringLiteral("tick %1: shown %2, count %3")
-                                     .arg(tick).arg(form->Shown1).arg(form->Count1)));
+                                     .arg(tick)
+                                     .arg(form->Shown1)
+                                     .arg(form->Count1)));
             expected = (expected + 1) % 4;
             if (tick == 32767)
                 QCOMPARE(form->Count1, qint16(32767));

@@ -58,16 +58,17 @@ private Q_SLOTS:
         for (QWidget *w : views) {
             const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
             QCOMPARE(image.size(), w->size() * 2);
-            QVERIFY2(!isBlownUp(image), qPrintable(QStringLiteral("blown up at x = %1").arg(w->x())));
+            QVERIFY2(!isBlownUp(image),
+                     qPrintable(QStringLiteral("blown up at x = %1").arg(w->x())));
         }
         // A face holds its picture scaled straight to its device size.
         QImage face = form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
         face.setDevicePixelRatio(1);
-        const QImage expected = form.Image1->picture()
-                                    .toImage()
-                                    .scaled(face.size(), Qt::IgnoreAspectRatio,
-                                            Qt::SmoothTransformation)
-                                    .convertToFormat(QImage::Format_RGB32);
+        const QImage expected
+            = form.Image1->picture()
+                  .toImage()
+                  .scaled(face.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                  .convertToFormat(QImage::Format_RGB32);
         QCOMPARE(face, expected);
     }
 };

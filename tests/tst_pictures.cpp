@@ -112,12 +112,15 @@ private Q_SLOTS:
         QList<QImage> small;
         for (int i = 0; i < pictures::kStripSize; ++i)
             small.append(pictures::load(i).toImage().scaled(65, 65, Qt::IgnoreAspectRatio,
-                                                           Qt::SmoothTransformation));
+                                                            Qt::SmoothTransformation));
         for (int i = 0; i < small.size(); ++i) {
             for (int j = i + 1; j < small.size(); ++j) {
                 const double diff = meanDifference(small[i], small[j]);
-                QVERIFY2(diff > 20, qPrintable(QStringLiteral("pictures %1 and %2 differ by %3 only")
-                                                   .arg(i).arg(j).arg(diff)));
+                QVERIFY2(diff > 20,
+                         qPrintable(QStringLiteral("pictures %1 and %2 differ by %3 only")
+                                        .arg(i)
+                                        .arg(j)
+                                        .arg(diff)));
             }
         }
     }
@@ -134,11 +137,11 @@ private Q_SLOTS:
             views.append(view);
         for (PictureView *view : views) {
             const QImage drawn = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-            const QImage expected = view->picture()
-                                        .toImage()
-                                        .scaled(view->size(), Qt::IgnoreAspectRatio,
-                                                Qt::SmoothTransformation)
-                                        .convertToFormat(QImage::Format_RGB32);
+            const QImage expected
+                = view->picture()
+                      .toImage()
+                      .scaled(view->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .convertToFormat(QImage::Format_RGB32);
             QCOMPARE(drawn.size(), view->size());
             QCOMPARE(drawn, expected);
         }

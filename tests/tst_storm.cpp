@@ -28,9 +28,9 @@ enum class Event : quint8 { Start, Stop1, Stop2, Stop3, Tick1, Tick2, Tick3, Spa
 
 const char *nameOf(Event e)
 {
-    static const char *const names[] = {"click Start", "click STOP 1", "click STOP 2",
-                                        "click STOP 3", "tick 1", "tick 2", "tick 3",
-                                        "key Space", "key Tab"};
+    static const char *const names[]
+        = {"click Start", "click STOP 1", "click STOP 2", "click STOP 3", "tick 1",
+           "tick 2",      "tick 3",       "key Space",    "key Tab"};
     return names[int(e)];
 }
 
@@ -113,29 +113,39 @@ public:
         for (int reel = 0; reel < 3; ++reel) {
             if (timers[reel]->isTicking() != turning[reel])
                 return QStringLiteral("timer %1 runs: %2, expected %3")
-                    .arg(reel + 1).arg(timers[reel]->isTicking()).arg(turning[reel]);
+                    .arg(reel + 1)
+                    .arg(timers[reel]->isTicking())
+                    .arg(turning[reel]);
             if (shown[reel] < 0 || shown[reel] > 4 || (ticked[reel] && shown[reel] > 3))
-                return QStringLiteral("reel %1 index %2 out of range").arg(reel + 1).arg(shown[reel]);
+                return QStringLiteral("reel %1 index %2 out of range")
+                    .arg(reel + 1)
+                    .arg(shown[reel]);
             // A counter counts the ticks since Start, wrapping from 32,767 to 0.
             if (counts[reel] != ticksSinceStart[reel] % 32768)
                 return QStringLiteral("reel %1 counts %2 after %3 ticks since Start")
-                    .arg(reel + 1).arg(counts[reel]).arg(ticksSinceStart[reel]);
+                    .arg(reel + 1)
+                    .arg(counts[reel])
+                    .arg(ticksSinceStart[reel]);
             // (Count - 1) mod 4, with the same wrap.
             if (ticksSinceStart[reel] > 0 && shown[reel] != ((counts[reel] - 1) % 4 + 4) % 4)
                 return QStringLiteral("reel %1 shows %2 with count %3")
-                    .arg(reel + 1).arg(shown[reel]).arg(counts[reel]);
+                    .arg(reel + 1)
+                    .arg(shown[reel])
+                    .arg(counts[reel]);
             const qint64 faceKey = faces()[reel]->picture().cacheKey();
             const bool onStrip = faceKey == form.画像[shown[reel]]->picture().cacheKey();
             const bool onOpening = !ticked[reel] && faceKey == openingKeys[reel];
             if (!onStrip && !onOpening)
                 return QStringLiteral("face %1 does not show strip picture %2")
-                    .arg(reel + 1).arg(shown[reel]);
+                    .arg(reel + 1)
+                    .arg(shown[reel]);
         }
         const QString text = form.Label1->text();
         if (text != QString() && text != kPerfect && text != kTryAgain)
             return QStringLiteral("result label says \"%1\"").arg(text);
         if (text != expectedVerdict)
-            return QStringLiteral("result label says \"%1\", the faces at the last STOP 3 say \"%2\"")
+            return QStringLiteral(
+                       "result label says \"%1\", the faces at the last STOP 3 say \"%2\"")
                 .arg(text, expectedVerdict);
         return {};
     }
@@ -196,8 +206,9 @@ std::vector<Event> shortestFailing(std::vector<Event> events,
             dropped = false;
             for (size_t at = 0; at < events.size();) {
                 std::vector<Event> shorter = events;
-                shorter.erase(shorter.begin() + at,
-                              shorter.begin() + std::min(events.size(), at + chunk));
+                const auto from = std::ptrdiff_t(at);
+                const auto to = std::ptrdiff_t(std::min(events.size(), at + chunk));
+                shorter.erase(shorter.begin() + from, shorter.begin() + to);
                 if (fails(shorter)) {
                     events = std::move(shorter);
                     dropped = true;
@@ -228,9 +239,15 @@ private Q_SLOTS:
         // Ticks come more often than clicks, as they do in play; the weights
         // make every reel tick thousands of times between Starts now and then.
         const std::array<std::pair<Event, int>, 9> weights{{
-            {Event::Start, 2}, {Event::Stop1, 3}, {Event::Stop2, 3}, {Event::Stop3, 3},
-            {Event::Tick1, 30}, {Event::Tick2, 20}, {Event::Tick3, 15},
-            {Event::Space, 4}, {Event::Tab, 4},
+            {Event::Start, 2},
+            {Event::Stop1, 3},
+            {Event::Stop2, 3},
+            {Event::Stop3, 3},
+            {Event::Tick1, 30},
+            {Event::Tick2, 20},
+            {Event::Tick3, 15},
+            {Event::Space, 4},
+            {Event::Tab, 4},
         }};
         int total = 0;
         for (const auto &w : weights)
@@ -250,11 +267,17 @@ private Q_SLOTS:
         const auto fault = firstFault(events);
         if (!fault)
             return;
-        std::vector<Event> failing(events.begin(), events.begin() + fault->first + 1);
+        std::vector<Event> failing(events.begin(),
+                                   events.begin() + std::ptrdiff_t(fault->first) + 1);
         const std::vector<Event> shortest = shortestFailing(
             failing, [](const std::vector<Event> &e) { return firstFault(e).has_value(); });
-        QString report = QStringLiteral("STORM_SEED=%1: after event %2, %3\nshortest sequence that fails (%4 events):")
-                             .arg(stormSeed).arg(fault->first).arg(fault->second).arg(shortest.size());
+        QString report
+            = QStringLiteral(
+                  "STORM_SEED=%1: after event %2, %3\nshortest sequence that fails (%4 events):")
+                  .arg(stormSeed)
+                  .arg(fault->first)
+                  .arg(fault->second)
+                  .arg(shortest.size());
         for (const Event e : shortest)
             report += QStringLiteral("\n  ") + QLatin1String(nameOf(e));
         QFAIL(qPrintable(report));
@@ -275,6 +298,7 @@ private Q_SLOTS:
         };
         std::mt19937 random(7);
         std::vector<Event> events;
+        events.reserve(503);
         for (int i = 0; i < 500; ++i)
             events.push_back(Event(random() % 9));
         events.insert(events.begin() + 100, Event::Tab);
@@ -348,8 +372,8 @@ private Q_SLOTS:
         const qint64 before = residentKiB();
         playTicks(100'000);
         const qint64 after = residentKiB();
-        QVERIFY2(after - before < 256, qPrintable(QStringLiteral("grew from %1 KiB to %2 KiB")
-                                                      .arg(before).arg(after)));
+        QVERIFY2(after - before < 256,
+                 qPrintable(QStringLiteral("grew from %1 KiB to %2 KiB").arg(before).arg(after)));
     }
 
 private:

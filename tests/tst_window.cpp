@@ -150,9 +150,10 @@ private Q_SLOTS:
         const QList<Control> &table = designTable();
         for (int i = 0; i < table.size(); ++i) {
             for (int j = i + 1; j < table.size(); ++j) {
-                QVERIFY2(!table[i].widget(*form)->geometry().intersects(table[j].widget(*form)->geometry()),
-                         qPrintable(QStringLiteral("%1 / %2").arg(QString::fromUtf8(table[i].name),
-                                                                QString::fromUtf8(table[j].name))));
+                QVERIFY2(!table[i].widget(*form)->geometry().intersects(
+                             table[j].widget(*form)->geometry()),
+                         qPrintable(QStringLiteral("%1 / %2").arg(
+                             QString::fromUtf8(table[i].name), QString::fromUtf8(table[j].name))));
             }
         }
     }
@@ -258,17 +259,25 @@ private Q_SLOTS:
         const QStringList anyJapanese = kGothic + kPGothic
             + QStringList{QStringLiteral("IPAexGothic"), QStringLiteral("Noto Sans CJK JP"),
                           QStringLiteral("Noto Sans Mono CJK JP")};
-        QTest::newRow("Start") << QStringLiteral("Command1") << QStringLiteral("スタート") << kGothic;
-        QTest::newRow("full-width STOP") << QStringLiteral("Command2") << QStringLiteral("ＳＴＯＰ") << anyJapanese;
-        QTest::newRow("ASCII STOP") << QStringLiteral("Command3") << QStringLiteral("STOP") << anyJapanese;
-        QTest::newRow("QUIT") << QStringLiteral("Command5") << QStringLiteral("QUIT") << anyJapanese;
+        QTest::newRow("Start") << QStringLiteral("Command1") << QStringLiteral("スタート")
+                               << kGothic;
+        QTest::newRow("full-width STOP")
+            << QStringLiteral("Command2") << QStringLiteral("ＳＴＯＰ") << anyJapanese;
+        QTest::newRow("ASCII STOP")
+            << QStringLiteral("Command3") << QStringLiteral("STOP") << anyJapanese;
+        QTest::newRow("QUIT") << QStringLiteral("Command5") << QStringLiteral("QUIT")
+                              << anyJapanese;
         QTest::newRow("perfect") << QStringLiteral("Label1") << QStringLiteral("完璧!") << kPGothic;
-        QTest::newRow("try again") << QStringLiteral("Label1") << QStringLiteral("もう一回 Stertキーを押して") << kPGothic;
-        QTest::newRow("second son") << QStringLiteral("Label2") << QStringLiteral("二男") << anyJapanese;
+        QTest::newRow("try again")
+            << QStringLiteral("Label1") << QStringLiteral("もう一回 Stertキーを押して") << kPGothic;
+        QTest::newRow("second son")
+            << QStringLiteral("Label2") << QStringLiteral("二男") << anyJapanese;
         QTest::newRow("me") << QStringLiteral("Label3") << QStringLiteral("私") << kPGothic;
-        QTest::newRow("daughter") << QStringLiteral("Label4") << QStringLiteral("娘") << anyJapanese;
+        QTest::newRow("daughter") << QStringLiteral("Label4") << QStringLiteral("娘")
+                                  << anyJapanese;
         QTest::newRow("wife") << QStringLiteral("Label5") << QStringLiteral("妻") << anyJapanese;
-        QTest::newRow("eldest son") << QStringLiteral("Label6") << QStringLiteral("長男") << anyJapanese;
+        QTest::newRow("eldest son")
+            << QStringLiteral("Label6") << QStringLiteral("長男") << anyJapanese;
     }
     void test_everyTextIsDrawnWithJapaneseGlyphs()
     {
@@ -317,7 +326,8 @@ private Q_SLOTS:
     {
         for (const Control &c : designTable()) {
             QWidget *w = c.widget(*form);
-            QCOMPARE(w->focusPolicy(), qobject_cast<QPushButton *>(w) ? Qt::StrongFocus : Qt::NoFocus);
+            QCOMPARE(w->focusPolicy(),
+                     qobject_cast<QPushButton *>(w) ? Qt::StrongFocus : Qt::NoFocus);
         }
     }
 
@@ -367,11 +377,11 @@ private Q_SLOTS:
             const QRect r = pixels(c);
             QWidget *w = c.widget(*form);
             if (auto *view = qobject_cast<PictureView *>(w)) {
-                const QImage expected = view->picture()
-                                            .toImage()
-                                            .scaled(r.size(), Qt::IgnoreAspectRatio,
-                                                    Qt::SmoothTransformation)
-                                            .convertToFormat(QImage::Format_RGB32);
+                const QImage expected
+                    = view->picture()
+                          .toImage()
+                          .scaled(r.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                          .convertToFormat(QImage::Format_RGB32);
                 QCOMPARE(shot.copy(r), expected);
             } else if (auto *label = qobject_cast<QLabel *>(w)) {
                 const QRgb back = label == form->Label1 ? kWhite : kPaleYellow;

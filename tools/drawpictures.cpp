@@ -114,7 +114,8 @@ void drawFace(QPainter &p, const QColor &skin, const QRectF &face)
     p.drawEllipse(face.adjusted(1, 1, -1, -1));
 }
 
-void drawEyes(QPainter &p, qreal y, qreal spread, qreal size, const QColor &iris = QColor(40, 30, 25))
+void drawEyes(QPainter &p, qreal y, qreal spread, qreal size,
+              const QColor &iris = QColor(40, 30, 25))
 {
     const qreal cx = kWidth / 2.0;
     p.setPen(Qt::NoPen);
@@ -451,7 +452,8 @@ int drawIcon(int size, const QString &out, const QString &dir)
     p.drawRoundedRect(QRectF(1, 6, 46, 36), 5, 5);
     const std::array<int, 3> faces{0, 2, 4};
     for (int reel = 0; reel < 3; ++reel) {
-        const QString file = dir + QLatin1Char('/') + QLatin1String(kPortraits[faces[reel]].fileName);
+        const QString file
+            = dir + QLatin1Char('/') + QLatin1String(kPortraits[faces[reel]].fileName);
         const QImage picture(file);
         if (picture.isNull()) {
             std::fprintf(stderr, "drawpictures: cannot read %s\n", qPrintable(file));
@@ -485,7 +487,8 @@ int main(int argc, char **argv)
         if (size >= 16 && size <= 1024)
             return drawIcon(size, QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     }
-    std::fprintf(stderr, "usage: drawpictures OUTDIR | drawpictures --check DIR"
-                         " | drawpictures --icon SIZE OUT.png DIR\n");
+    std::fprintf(stderr,
+                 "usage: drawpictures OUTDIR | drawpictures --check DIR"
+                 " | drawpictures --icon SIZE OUT.png DIR\n");
     return 2;
 }

@@ -35,10 +35,9 @@ int main(int argc, char *argv[])
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         shot = form.grab();
     else
-        shot = form.windowHandle()->screen()->grabWindow(0, form.frameGeometry().x(),
-                                                          form.frameGeometry().y(),
-                                                          form.frameGeometry().width(),
-                                                          form.frameGeometry().height());
+        shot = form.windowHandle()->screen()->grabWindow(
+            0, form.frameGeometry().x(), form.frameGeometry().y(), form.frameGeometry().width(),
+            form.frameGeometry().height());
     if (!shot.save(QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "screenshot: cannot write %s\n", argv[1]);
         return 1;

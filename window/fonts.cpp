@@ -10,8 +10,11 @@ namespace {
 const QStringList &gothicFamilies()
 {
     static const QStringList families{
-        QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"),
-        QStringLiteral("IPAexGothic"),   QStringLiteral("Noto Sans Mono CJK JP"),
+        QStringLiteral("ＭＳ ゴシック"),
+        QStringLiteral("MS Gothic"),
+        QStringLiteral("IPAGothic"),
+        QStringLiteral("IPAexGothic"),
+        QStringLiteral("Noto Sans Mono CJK JP"),
     };
     return families;
 }
@@ -19,8 +22,9 @@ const QStringList &gothicFamilies()
 const QStringList &pGothicFamilies()
 {
     static const QStringList families{
-        QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"),
-        QStringLiteral("IPAexGothic"),     QStringLiteral("Noto Sans CJK JP"),
+        QStringLiteral("ＭＳ Ｐゴシック"),  QStringLiteral("MS PGothic"),
+        QStringLiteral("IPAPGothic"),       QStringLiteral("IPAexGothic"),
+        QStringLiteral("Noto Sans CJK JP"),
     };
     return families;
 }

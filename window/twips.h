@@ -2,6 +2,8 @@
 
 #include <QRect>
 
+#include <cmath>
+
 // The window's design is written in twips (1/1440 inch), as it was laid out.
 // On screen a twip maps to logical pixels at 96 dots per inch, so 15 twips make
 // one pixel; the toolkit then scales logical pixels for high-density screens.
@@ -16,9 +18,9 @@ constexpr int toPixels(int twips)
 }
 
 // A font size in points, as the whole pixel height it has at 96 dots per inch.
-constexpr int pointsToPixels(double points)
+inline int pointsToPixels(double points)
 {
-    return toPixels(static_cast<int>(points * kPerPoint + 0.5));
+    return toPixels(static_cast<int>(std::lround(points * kPerPoint)));
 }
 
 struct Rect {
