@@ -1,4 +1,5 @@
 #include "form1.h"
+#include "toolkit.h"
 
 #include <QApplication>
 
@@ -6,6 +7,7 @@ int main(int argc, char *argv[])
 {
     // The game takes no arguments: hand the toolkit only the program's name.
     Q_UNUSED(argc);
+    toolkit::preferPlainImageTransfers();
     int toolkitArgc = 1;
     QApplication app(toolkitArgc, argv);
     QApplication::setApplicationName(QStringLiteral("stop-game"));

@@ -1,6 +1,9 @@
 #include "strip.h"
 
+#include "bmp.h"
+
 #include <QImage>
+#include <QResource>
 
 namespace pictures {
 
@@ -8,7 +11,9 @@ QPixmap load(int index)
 {
     if (index < 0 || index >= kStripSize)
         return {};
-    return QPixmap::fromImage(QImage(QString::fromLatin1(kStrip[index].resource)));
+    // Stored uncompressed in the executable: decoded straight from there.
+    const QResource resource(QString::fromLatin1(kStrip[index].resource));
+    return QPixmap::fromImage(decodeBmp(resource.uncompressedData()));
 }
 
 QString caption(int index)

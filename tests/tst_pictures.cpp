@@ -1,11 +1,14 @@
 // The five built-in portraits: their exact bitmap headers, that they differ,
 // and how the views draw them.
 
+#include "bmp.h"
 #include "form1.h"
 #include "pictureview.h"
 #include "strip.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
 #include <QPainter>
 #include <QTest>
 #include <QtEndian>
@@ -104,6 +107,96 @@ private Q_SLOTS:
             const QRgb topRight = image.pixel(111, 0);
             QCOMPARE(uchar(bytes[37350 - 1]), uchar(qRed(topRight)));
         }
+    }
+
+    // Our reader sees exactly what the toolkit's own reader sees.
+    void test_decodingAgreesWithTheToolkitsReader()
+    {
+        for (int i = 0; i < pictures::kStripSize; ++i) {
+            QImage theirs;
+            QVERIFY(theirs.loadFromData(bytesOf(i), "BMP"));
+            const QImage ours = pictures::decodeBmp(bytesOf(i));
+            QCOMPARE(ours.size(), QSize(112, 111));
+            QCOMPARE(ours, theirs.convertToFormat(QImage::Format_RGB32));
+        }
+    }
+
+    void test_decodingHandlesRowOrderAndPadding_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("topDown");
+        QTest::newRow("3 wide, rows padded to 12 bytes, bottom-up") << 3 << false;
+        QTest::newRow("3 wide, rows padded, top-down") << 3 << true;
+        QTest::newRow("4 wide, no padding, bottom-up") << 4 << false;
+        QTest::newRow("5 wide, padded, top-down") << 5 << true;
+    }
+    void test_decodingHandlesRowOrderAndPadding()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, topDown);
+        QImage image(width, 3, QImage::Format_RGB32);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < width; ++x)
+                image.setPixel(x, y, qRgb(40 * x, 80 * y, 7 + x + y));
+        }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(image.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP"));
+        QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 28), quint16(24));
+        if (topDown) {
+            // Flip to a top-down file: negative height, rows in screen order.
+            const qint32 offset = qFromLittleEndian<qint32>(bytes.constData() + 10);
+            const int stride = (width * 3 + 3) & ~3;
+            QByteArray flipped = bytes.left(offset);
+            for (int row = 2; row >= 0; --row)
+                flipped += bytes.mid(offset + row * stride, stride);
+            qToLittleEndian<qint32>(-3, flipped.data() + 22);
+            bytes = flipped;
+        }
+        QCOMPARE(pictures::decodeBmp(bytes), image);
+    }
+
+    // Anything but an uncompressed 24-bit bitmap, or one cut short, is refused.
+    void test_decodingRefusesOtherForms_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("not BM") << 0 << 2 << qint64(0x4142);
+        QTest::newRow("8 bits per pixel") << 28 << 2 << qint64(8);
+        QTest::newRow("32 bits per pixel") << 28 << 2 << qint64(32);
+        QTest::newRow("RLE compression") << 30 << 4 << qint64(1);
+        QTest::newRow("2 planes") << 26 << 2 << qint64(2);
+        QTest::newRow("zero width") << 18 << 4 << qint64(0);
+        QTest::newRow("negative width") << 18 << 4 << qint64(-112);
+        QTest::newRow("zero height") << 22 << 4 << qint64(0);
+        QTest::newRow("rows beyond the end of the file") << 22 << 4 << qint64(112);
+        QTest::newRow("huge height") << 22 << 4 << qint64(1 << 30);
+        QTest::newRow("pixel rows start inside the header") << 10 << 4 << qint64(20);
+        QTest::newRow("pixel rows start past the end") << 10 << 4 << qint64(37000);
+        QTest::newRow("short information header") << 14 << 4 << qint64(12);
+    }
+    void test_decodingRefusesOtherForms()
+    {
+        QFETCH(int, offset);
+        QFETCH(int, size);
+        QFETCH(qint64, value);
+        QByteArray bytes = bytesOf(0);
+        QVERIFY(!pictures::decodeBmp(bytes).isNull());
+        if (size == 2)
+            qToLittleEndian<quint16>(quint16(value), bytes.data() + offset);
+        else
+            qToLittleEndian<qint32>(qint32(value), bytes.data() + offset);
+        QVERIFY(pictures::decodeBmp(bytes).isNull());
+    }
+
+    void test_decodingRefusesAFileCutShort()
+    {
+        const QByteArray bytes = bytesOf(2);
+        for (const int size : {0, 2, 13, 53, 54, 1000, 37349})
+            QVERIFY2(pictures::decodeBmp(bytes.left(size)).isNull(),
+                     qPrintable(QString::number(size)));
     }
 
     // Told apart at legend size: every pair differs clearly at 65 x 65.

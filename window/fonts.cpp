@@ -40,7 +40,10 @@ QFont japaneseFont(const QStringList &families, double points)
     font.setItalic(false);
     font.setUnderline(false);
     font.setStrikeOut(false);
-    font.setStyleHint(QFont::SansSerif);
+    // Each of these fonts draws every character of the texts it is given, so
+    // no other font is merged in: a glyph never comes from a stranger, and the
+    // toolkit is spared working out a fallback list for each of them.
+    font.setStyleHint(QFont::SansSerif, QFont::NoFontMerging);
     return font;
 }
 

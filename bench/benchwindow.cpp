@@ -1,0 +1,340 @@
+// One measured run of the game window, or of the empty window it is compared
+// with. bench_run starts it and reads what it prints, one "key value" a line.
+//
+//   bench_window game|empty|text startup      times to the first frame on screen
+//   bench_window game|empty idle SECONDS      cost of sitting there, nothing turning
+//   bench_window game play SECONDS            cost of play, all three reels turning
+//   bench_window game ticks SECONDS PROBES    every tick's time, and what STOP presses would freeze
+//   bench_window game direct TICKS            TICKS ticks delivered directly (for callgrind)
+//   bench_window game memory TICKS            resident memory before and after TICKS ticks
+
+#include "form1.h"
+#include "toolkit.h"
+#include "intervaltimer.h"
+#include "pictureview.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <time.h>
+
+namespace {
+
+qint64 monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+void put(const char *key, double value)
+{
+    std::printf("%s %.6f\n", key, value);
+    std::fflush(stdout);
+}
+
+long statusKiB(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0)
+            return std::stol(line.substr(prefix.size()));
+    }
+    return -1;
+}
+
+// Memory that is the process's own: not pages of libraries and font files
+// that it shares with every other program using them.
+long privateKiB()
+{
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    std::string line;
+    long total = 0;
+    while (std::getline(rollup, line)) {
+        if (line.rfind("Private_Dirty:", 0) == 0 || line.rfind("Private_Clean:", 0) == 0)
+            total += std::stol(line.substr(line.find(':') + 1));
+    }
+    return total;
+}
+
+struct Usage {
+    double cpuSeconds;
+    double systemSeconds;
+    long contextSwitches;
+};
+
+// CPU time and context switches of every thread of the process.
+Usage usage()
+{
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return {double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec)
+                + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6,
+            double(ru.ru_stime.tv_sec) + double(ru.ru_stime.tv_usec) / 1e6,
+            ru.ru_nvcsw + ru.ru_nivcsw};
+}
+
+// Calls `done` once the window's first frame has been drawn and handed to the
+// window system.
+class FirstFrame : public QObject
+{
+public:
+    FirstFrame(QWindow *window, std::function<void()> done)
+        : m_done(std::move(done))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && !m_seen) {
+            m_seen = true;
+            watched->removeEventFilter(this);
+            // The expose is painted and flushed before control returns to the loop.
+            QTimer::singleShot(0, this, m_done);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_done;
+    bool m_seen = false;
+};
+
+// Counts paint events per widget.
+class PaintCounter : public QObject
+{
+public:
+    std::map<QObject *, int> paints;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        return false;
+    }
+};
+
+int startup(QWidget &window, qint64 appReady, qint64 windowReady)
+{
+    auto *frame = new FirstFrame(window.windowHandle(), [&] {
+        put("frame_ns", double(monotonicNs()));
+        put("app_ms", double(appReady) / 1e6);
+        put("window_ms", double(windowReady) / 1e6);
+        put("rss_kib", double(statusKiB("VmRSS")));
+        put("private_kib", double(privateKiB()));
+        QCoreApplication::quit();
+    });
+    Q_UNUSED(frame);
+    return QApplication::exec();
+}
+
+// Sits for `seconds` after a second of settling, then reports its cost.
+int measureCost(QWidget &window, Form1 *game, double seconds)
+{
+    auto *counter = new PaintCounter;
+    std::array<int, 3> ticks{};
+    if (game) {
+        QObject::connect(game->Timer1, &IntervalTimer::tick, game, [&ticks] { ++ticks[0]; });
+        QObject::connect(game->Timer2, &IntervalTimer::tick, game, [&ticks] { ++ticks[1]; });
+        QObject::connect(game->Timer3, &IntervalTimer::tick, game, [&ticks] { ++ticks[2]; });
+    }
+    Usage start{};
+    QTimer::singleShot(1000, &window, [&] {
+        start = usage();
+        ticks = {0, 0, 0};
+        qApp->installEventFilter(counter);
+    });
+    QTimer::singleShot(1000 + int(seconds * 1000), &window, [&] {
+        const Usage end = usage();
+        qApp->removeEventFilter(counter);
+        put("cpu_percent", 100.0 * (end.cpuSeconds - start.cpuSeconds) / seconds);
+        put("system_cpu_percent", 100.0 * (end.systemSeconds - start.systemSeconds) / seconds);
+        put("wakeups_per_s", double(end.contextSwitches - start.contextSwitches) / seconds);
+        put("rss_kib", double(statusKiB("VmRSS")));
+        const int allTicks = ticks[0] + ticks[1] + ticks[2];
+        put("ticks_per_s", allTicks / seconds);
+        if (game) {
+            const std::array<QWidget *, 3> faces{game->Image1, game->Image2, game->Image3};
+            int facePaints = 0;
+            int otherPaints = 0;
+            for (const auto &[widget, count] : counter->paints) {
+                if (std::find(faces.begin(), faces.end(), widget) != faces.end())
+                    facePaints += count;
+                else if (qobject_cast<QWidget *>(widget) && widget != &window)
+                    otherPaints += count;
+            }
+            put("face_paints_per_tick", allTicks ? double(facePaints) / allTicks : 0.0);
+            put("other_paints", otherPaints);
+        }
+        QCoreApplication::quit();
+    });
+    if (game)
+        game->Command1->click();
+    return QApplication::exec();
+}
+
+// Records the time of every tick of every reel from the press of Start, and
+// at random moments reads the indices that a STOP press would freeze.
+int recordTicks(Form1 &game, double seconds, int probes)
+{
+    std::array<std::vector<qint64>, 3> tickTimes;
+    for (auto &times : tickTimes)
+        times.reserve(size_t(seconds * 12));
+    const std::array<IntervalTimer *, 3> timers{game.Timer1, game.Timer2, game.Timer3};
+    for (int reel = 0; reel < 3; ++reel) {
+        QObject::connect(timers[reel], &IntervalTimer::tick, &game,
+                         [&tickTimes, reel] { tickTimes[reel].push_back(monotonicNs()); });
+    }
+    struct Probe {
+        qint64 at;
+        std::array<int, 3> shown;
+    };
+    std::vector<Probe> seen;
+    seen.reserve(size_t(probes));
+    std::mt19937 random(20261212);
+    const int spacingMs = std::max(1, int(seconds * 1000 / std::max(1, probes)));
+    std::function<void()> probe = [&] {
+        seen.push_back({monotonicNs(), {game.Shown1, game.Shown2, game.Shown3}});
+        if (int(seen.size()) < probes)
+            QTimer::singleShot(int(random() % quint32(2 * spacingMs)) + 1, Qt::PreciseTimer,
+                               &game, probe);
+    };
+    qint64 pressedAt = 0;
+    QTimer::singleShot(500, &game, [&] {
+        pressedAt = monotonicNs();
+        game.Command1->click();
+        QTimer::singleShot(int(random() % quint32(spacingMs)) + 1, Qt::PreciseTimer, &game, probe);
+    });
+    QTimer::singleShot(500 + int(seconds * 1000), &game, [&] {
+        const qint64 endedAt = monotonicNs();
+        put("pressed_ns", double(pressedAt));
+        put("ended_ns", double(endedAt));
+        for (int reel = 0; reel < 3; ++reel) {
+            std::printf("ticks%d", reel + 1);
+            for (const qint64 t : tickTimes[reel])
+                std::printf(" %lld", static_cast<long long>(t - pressedAt));
+            std::printf("\n");
+        }
+        for (const Probe &p : seen) {
+            std::printf("probe %lld %d %d %d\n", static_cast<long long>(p.at - pressedAt),
+                        p.shown[0], p.shown[1], p.shown[2]);
+        }
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
+    return QApplication::exec();
+}
+
+// Kept out of line so that callgrind can collect exactly this.
+__attribute__((noinline)) void playTicks(Form1 &game, int ticks)
+{
+    for (int t = 0; t < ticks; ++t) {
+        switch (t % 3) {
+        case 0:
+            game.Timer1_Timer();
+            break;
+        case 1:
+            game.Timer2_Timer();
+            break;
+        default:
+            game.Timer3_Timer();
+            break;
+        }
+        QCoreApplication::processEvents(); // paint the face as the event loop would
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const qint64 started = monotonicNs();
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: see the top of benchwindow.cpp\n");
+        return 2;
+    }
+    const bool isGame = std::strcmp(argv[1], "game") == 0;
+    const std::string mode = argv[2];
+    const double amount = argc > 3 ? std::atof(argv[3]) : 0;
+
+    toolkit::preferPlainImageTransfers();
+    int toolkitArgc = 1;
+    QApplication app(toolkitArgc, argv);
+    const qint64 appReady = monotonicNs() - started;
+
+    std::unique_ptr<QWidget> window;
+    Form1 *game = nullptr;
+    if (isGame) {
+        auto form = std::make_unique<Form1>();
+        game = form.get();
+        window = std::move(form);
+    } else {
+        // The toolkit's floor: a window of the same size and title, nothing in it.
+        window = std::make_unique<QWidget>();
+        window->setWindowTitle(QStringLiteral("STOP"));
+        window->setFixedSize(511, 416);
+        if (std::strcmp(argv[1], "text") == 0) {
+            // ...and with one line of Japanese text, which brings up the font system.
+            auto *label = new QLabel(QStringLiteral("もう一回"), window.get());
+            label->move(10, 10);
+        }
+    }
+    const qint64 windowReady = monotonicNs() - started;
+    window->show();
+
+    if (mode == "startup")
+        return startup(*window, appReady, windowReady);
+    if (mode == "idle")
+        return measureCost(*window, nullptr, amount);
+    if (mode == "play" && game)
+        return measureCost(*window, game, amount);
+    if (mode == "play") {
+        // The toolkit's floor for ticking: three precise timers at the reels'
+        // periods that do nothing at all.
+        std::array<QTimer, 3> timers;
+        const std::array<int, 3> periods{100, 150, 200};
+        for (int i = 0; i < 3; ++i) {
+            timers[i].setTimerType(Qt::PreciseTimer);
+            QObject::connect(&timers[i], &QTimer::timeout, window.get(), [] {});
+            timers[i].start(periods[i]);
+        }
+        return measureCost(*window, nullptr, amount);
+    }
+    if (mode == "ticks" && game)
+        return recordTicks(*game, amount, argc > 4 ? std::atoi(argv[4]) : 1000);
+    if ((mode == "direct" || mode == "memory") && game) {
+        game->Command1->click();
+        game->Timer1->setEnabled(false); // ticks come from the loop below only
+        game->Timer2->setEnabled(false);
+        game->Timer3->setEnabled(false);
+        QCoreApplication::processEvents();
+        playTicks(*game, 3000); // every picture scaled once for every face
+        const long before = statusKiB("VmRSS");
+        playTicks(*game, int(amount));
+        put("rss_before_kib", double(before));
+        put("rss_after_kib", double(statusKiB("VmRSS")));
+        return 0;
+    }
+    std::fprintf(stderr, "bench_window: unknown mode %s\n", mode.c_str());
+    return 2;
+}
