@@ -110,6 +110,7 @@ void startup(int runs)
     std::vector<double> text;
     std::vector<double> gameApp;
     std::vector<double> gameWindow;
+    std::vector<double> emptyApp;
     std::vector<double> emptyWindow;
     double gameRss = 0;
     double emptyRss = 0;
@@ -132,6 +133,7 @@ void startup(int runs)
                 gameRss = r.values.at(QStringLiteral("rss_kib"));
                 gamePrivate = r.values.at(QStringLiteral("private_kib"));
             } else {
+                emptyApp.push_back(r.values.at(QStringLiteral("app_ms")));
                 emptyWindow.push_back(r.values.at(QStringLiteral("window_ms")));
                 emptyRss = r.values.at(QStringLiteral("rss_kib"));
                 emptyPrivate = r.values.at(QStringLiteral("private_kib"));
@@ -139,11 +141,12 @@ void startup(int runs)
         }
     }
     heading("Start-up: exec to the first frame on screen (median of runs)");
-    row("", QStringLiteral("game"), QStringLiteral("empty window"), QStringLiteral("ratio"), "target");
+    row("", QStringLiteral("game"), QStringLiteral("empty window"), QStringLiteral("ratio"),
+        "target");
     row("exec to first frame, ms", num(median(game)), num(median(empty)),
         num(median(game) / median(empty)), "<= 1.15");
     row("  of which window built, ms", num(median(gameWindow) - median(gameApp)),
-        num(median(emptyWindow) - median(gameApp)), QString(), "");
+        num(median(emptyWindow) - median(emptyApp)), QString(), "");
     row("empty window with one line of text, ms", num(median(game)), num(median(text)),
         num(median(game) / median(text)), "(the font system's floor)");
     heading("Memory");
@@ -158,6 +161,8 @@ void cost(double seconds)
     const Run emptyIdle = run({QStringLiteral("empty"), QStringLiteral("idle"), num(seconds)});
     const Run gameIdle = run({QStringLiteral("game"), QStringLiteral("idle"), num(seconds)});
     const Run play = run({QStringLiteral("game"), QStringLiteral("play"), num(seconds)});
+    // The floor for play: the empty window with three bare precise timers at the reels' periods.
+    const Run timers = run({QStringLiteral("empty"), QStringLiteral("play"), num(seconds)});
     const auto v = [](const Run &r, const char *key) { return r.values.at(QLatin1String(key)); };
     heading("Cost, measured over the run after a second of settling");
     row("", QStringLiteral("game"), QStringLiteral("empty window"), QString(), "target");
@@ -167,12 +172,19 @@ void cost(double seconds)
         num(v(emptyIdle, "wakeups_per_s")), QString(), "0");
     row("idle: resident, MiB", num(v(gameIdle, "rss_kib") / 1024),
         num(v(emptyIdle, "rss_kib") / 1024), QString(), "");
+    std::printf(
+        "  playing: the baseline is the empty window with three bare timers at 100, 150, 200 ms\n");
     row("playing: ticks per second", num(v(play, "ticks_per_s")), QStringLiteral("21.67 ideal"),
         QString(), "");
     row("playing: CPU, % of one core", num(v(play, "cpu_percent"), 3),
-        num(v(emptyIdle, "cpu_percent"), 3), QString(), "<= 0.3");
+        num(v(timers, "cpu_percent"), 3),
+        num(v(play, "cpu_percent") / std::max(0.001, v(timers, "cpu_percent")))
+            + QStringLiteral("x"),
+        "<= 0.3");
+    row("  of which in the kernel", num(v(play, "system_cpu_percent"), 3),
+        num(v(timers, "system_cpu_percent"), 3), QString(), "");
     const double wakeups = v(play, "wakeups_per_s");
-    row("playing: wake-ups per second", num(wakeups), num(v(emptyIdle, "wakeups_per_s")),
+    row("playing: wake-ups per second", num(wakeups), num(v(timers, "wakeups_per_s")),
         num(wakeups / (10 + 20.0 / 3 + 5)) + QStringLiteral("x"), "<= 1.2 x tick rate");
     row("playing: face repaints per tick", num(v(play, "face_paints_per_tick")), QString(),
         QString(), "1");
@@ -183,18 +195,20 @@ void cost(double seconds)
 
 void ticks(double seconds, int probes)
 {
-    const Run r = run({QStringLiteral("game"), QStringLiteral("ticks"), num(seconds),
-                       QString::number(probes)});
+    const Run r = run(
+        {QStringLiteral("game"), QStringLiteral("ticks"), num(seconds), QString::number(probes)});
     const double pressed = r.values.at(QStringLiteral("pressed_ns"));
     const double ended = r.values.at(QStringLiteral("ended_ns"));
     const double runMs = (ended - pressed) / 1e6;
     const std::array<double, 3> periods{100, 150, 200};
-    heading(qPrintable(QStringLiteral("Tick clock: %1 s of play from the press of Start, against the ideal schedule")
-                           .arg(runMs / 1000, 0, 'f', 1)));
+    heading(qPrintable(
+        QStringLiteral(
+            "Tick clock: %1 s of play from the press of Start, against the ideal schedule")
+            .arg(runMs / 1000, 0, 'f', 1)));
     std::printf("  %-8s %10s %10s %10s %10s %8s %10s\n", "reel", "median ms", "p99 ms", "max ms",
                 "ticks", "lost", "drift ms");
-    std::printf("  %-8s %10s %10s %10s %10s %8s %10s\n", "ideal", "0.000", "0.000", "0.000",
-                "-", "0", "0.000");
+    std::printf("  %-8s %10s %10s %10s %10s %8s %10s\n", "ideal", "0.000", "0.000", "0.000", "-",
+                "0", "0.000");
     std::array<std::vector<double>, 3> times;
     for (const QString &line : r.lines) {
         for (int reel = 0; reel < 3; ++reel) {
@@ -266,11 +280,11 @@ void instructions()
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
-        p.start(valgrind, {QStringLiteral("--tool=callgrind"), QStringLiteral("--collect-atstart=no"),
-                           QStringLiteral("--toggle-collect=*playTicks*"),
-                           QStringLiteral("--callgrind-out-file=") + out, g_window,
-                           QStringLiteral("game"), QStringLiteral("direct"),
-                           QString::number(lengths[i])});
+        p.start(valgrind,
+                {QStringLiteral("--tool=callgrind"), QStringLiteral("--collect-atstart=no"),
+                 QStringLiteral("--toggle-collect=*playTicks*"),
+                 QStringLiteral("--callgrind-out-file=") + out, g_window, QStringLiteral("game"),
+                 QStringLiteral("direct"), QString::number(lengths[i])});
         p.waitForFinished(600'000);
         QFile f(out);
         if (!f.open(QIODevice::ReadOnly)) {
@@ -304,12 +318,14 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const bool quick = app.arguments().contains(QStringLiteral("--quick"));
-    g_window = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench_window"));
+    g_window
+        = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench_window"));
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         std::fprintf(stderr, "bench_run: needs a display; run it under xvfb-run\n");
         return 1;
     }
-    std::printf("STOP benchmarks, %s\n", qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)));
+    std::printf("STOP benchmarks, %s\n",
+                qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)));
     startup(quick ? 5 : 21);
     memory(quick ? 10'000 : 100'000);
     cost(quick ? 3 : 10);

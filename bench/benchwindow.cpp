@@ -9,9 +9,9 @@
 //   bench_window game memory TICKS            resident memory before and after TICKS ticks
 
 #include "form1.h"
-#include "toolkit.h"
 #include "intervaltimer.h"
 #include "pictureview.h"
+#include "toolkit.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -20,12 +20,12 @@
 #include <QWindow>
 
 #include <array>
-#include <functional>
-#include <map>
-#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -216,8 +216,8 @@ int recordTicks(Form1 &game, double seconds, int probes)
     std::function<void()> probe = [&] {
         seen.push_back({monotonicNs(), {game.Shown1, game.Shown2, game.Shown3}});
         if (int(seen.size()) < probes)
-            QTimer::singleShot(int(random() % quint32(2 * spacingMs)) + 1, Qt::PreciseTimer,
-                               &game, probe);
+            QTimer::singleShot(int(random() % quint32(2 * spacingMs)) + 1, Qt::PreciseTimer, &game,
+                               probe);
     };
     qint64 pressedAt = 0;
     QTimer::singleShot(500, &game, [&] {

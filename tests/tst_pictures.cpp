@@ -4,16 +4,33 @@
 #include "bmp.h"
 #include "form1.h"
 #include "pictureview.h"
+#include "reeldriver.h"
 #include "strip.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QtEndian>
 
 #include <cmath>
+
+// Counts the paint events that each widget receives.
+class PaintCounter : public QObject
+{
+public:
+    QHash<QObject *, int> paints;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        return false;
+    }
+};
 
 class TestPictures : public QObject
 {
@@ -240,6 +257,43 @@ private Q_SLOTS:
         }
         QCOMPARE(form.画像[3]->width(), 57);
         QCOMPARE(form.画像[0]->width(), 65);
+    }
+
+    // A tick repaints its own face and nothing else; a tick that leaves the
+    // face on the same picture repaints nothing.
+    void test_aTickRepaintsOnlyTheFaceThatChanged_data()
+    {
+        QTest::addColumn<int>("reel");
+        QTest::newRow("reel 1") << 1;
+        QTest::newRow("reel 2") << 2;
+        QTest::newRow("reel 3") << 3;
+    }
+    void test_aTickRepaintsOnlyTheFaceThatChanged()
+    {
+        QFETCH(int, reel);
+        Form1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const ReelDriver driver{form};
+        const std::array<PictureView *, 3> faces{form.Image1, form.Image2, form.Image3};
+        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        QCoreApplication::processEvents();
+
+        PaintCounter counter;
+        qApp->installEventFilter(&counter);
+        QVERIFY(driver.tick(reel));
+        QCoreApplication::processEvents();
+        QCOMPARE(counter.paints.value(faces[reel - 1]), 1);
+        QCOMPARE(counter.paints.size(), 1);
+
+        // Start again: the next tick shows picture 0, which the face already shows.
+        form.Command1->click();
+        QCoreApplication::processEvents();
+        counter.paints.clear();
+        QVERIFY(driver.tick(reel));
+        QCoreApplication::processEvents();
+        QCOMPARE(counter.paints.size(), 0);
+        qApp->removeEventFilter(&counter);
     }
 
     void test_aViewDrawsTheNewPictureAfterAChange()
