@@ -25,7 +25,7 @@
 #include <map>
 #include <vector>
 
-#include <time.h>
+#include <ctime>
 
 namespace {
 

@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
+#include <ctime>
 #include <sys/resource.h>
-#include <time.h>
 
 namespace {
 

@@ -24,13 +24,13 @@ QImage decodeBmp(QByteArrayView bytes)
     if (bytes.size() < kFileHeaderSize + qsizetype(kInfoHeaderSize) || bytes[0] != 'B'
         || bytes[1] != 'M')
         return {};
-    const quint32 pixelOffset = readLe<quint32>(bytes, 10);
-    const quint32 infoSize = readLe<quint32>(bytes, 14);
-    const qint32 width = readLe<qint32>(bytes, 18);
-    const qint32 height = readLe<qint32>(bytes, 22);
-    const quint16 planes = readLe<quint16>(bytes, 26);
-    const quint16 bitsPerPixel = readLe<quint16>(bytes, 28);
-    const quint32 compression = readLe<quint32>(bytes, 30);
+    const auto pixelOffset = readLe<quint32>(bytes, 10);
+    const auto infoSize = readLe<quint32>(bytes, 14);
+    const auto width = readLe<qint32>(bytes, 18);
+    const auto height = readLe<qint32>(bytes, 22);
+    const auto planes = readLe<quint16>(bytes, 26);
+    const auto bitsPerPixel = readLe<quint16>(bytes, 28);
+    const auto compression = readLe<quint32>(bytes, 30);
     if (infoSize < kInfoHeaderSize || planes != 1 || bitsPerPixel != kBitsPerPixel
         || compression != 0 || width <= 0 || width > kMaxSide || height == 0
         || std::abs(height) > kMaxSide)

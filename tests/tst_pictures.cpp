@@ -163,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 28), quint16(24));
         if (topDown) {
             // Flip to a top-down file: negative height, rows in screen order.
-            const qint32 offset = qFromLittleEndian<qint32>(bytes.constData() + 10);
+            const auto offset = qFromLittleEndian<qint32>(bytes.constData() + 10);
             const int stride = (width * 3 + 3) & ~3;
             QByteArray flipped = bytes.left(offset);
             for (int row = 2; row >= 0; --row)
