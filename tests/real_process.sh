@@ -14,6 +14,14 @@ game=$2
 readonly START="464 296" STOP1="72 208" STOP2="200 210" STOP3="328 208" QUIT="448 32"
 readonly LABEL1="89 249 263 31" # inside the result label
 
+verdict_shows() { # the result label gets some text within a few seconds
+    for _ in $(seq 50); do
+        [ "$(ink_in "$1" $LABEL1)" -gt 0 ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 play_round() {
     local window=$1
     # Start has the focus as the window opens: Space presses it.
@@ -24,8 +32,7 @@ play_round() {
     click_at "$window" $STOP1
     click_at "$window" $STOP2
     click_at "$window" $STOP3
-    sleep 0.3
-    check "a verdict after the third STOP" test "$(ink_in "$window" $LABEL1)" -gt 0
+    check "a verdict after the third STOP" verdict_shows "$window"
 }
 
 ended_cleanly() { # pid, how it was ended
