@@ -3,6 +3,8 @@
 #include "form1.h"
 #include "intervaltimer.h"
 
+#include <QTest>
+
 #include <array>
 #include <functional>
 
@@ -50,3 +52,13 @@ struct ReelDriver {
     std::array<int, 3> shown() const { return {form.Shown1, form.Shown2, form.Shown3}; }
     std::array<int, 3> counts() const { return {form.Count1, form.Count2, form.Count3}; }
 };
+
+// One row per reel, in a column named "reel", for a test that does the same
+// to each of the three.
+inline void addReelRows()
+{
+    QTest::addColumn<int>("reel");
+    QTest::newRow("reel 1") << 1;
+    QTest::newRow("reel 2") << 2;
+    QTest::newRow("reel 3") << 3;
+}

@@ -261,13 +261,7 @@ private Q_SLOTS:
 
     // A tick repaints its own face and nothing else; a tick that leaves the
     // face on the same picture repaints nothing.
-    void test_aTickRepaintsOnlyTheFaceThatChanged_data()
-    {
-        QTest::addColumn<int>("reel");
-        QTest::newRow("reel 1") << 1;
-        QTest::newRow("reel 2") << 2;
-        QTest::newRow("reel 3") << 3;
-    }
+    void test_aTickRepaintsOnlyTheFaceThatChanged_data() { addReelRows(); }
     void test_aTickRepaintsOnlyTheFaceThatChanged()
     {
         QFETCH(int, reel);

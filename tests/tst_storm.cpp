@@ -323,13 +323,7 @@ private Q_SLOTS:
     }
 
     // 40,000 ticks of each reel, past the 16-bit limit, keep 0-1-2-3 unbroken.
-    void test_longPlayKeepsEveryReelsCycle_data()
-    {
-        QTest::addColumn<int>("reel");
-        QTest::newRow("reel 1") << 1;
-        QTest::newRow("reel 2") << 2;
-        QTest::newRow("reel 3") << 3;
-    }
+    void test_longPlayKeepsEveryReelsCycle_data() { addReelRows(); }
     void test_longPlayKeepsEveryReelsCycle()
     {
         QFETCH(int, reel);
