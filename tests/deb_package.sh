@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package, unpacks it into a temporary folder, and checks
-# what it holds and what it depends on.
+# what it holds and what it depends on, and that Debian's own package checker
+# passes it. A plain install into a prefix must give the same files.
 #
 #   deb_package.sh BUILD_DIR
 set -uo pipefail
@@ -22,10 +23,29 @@ check "one package built" test -f "$deb"
 dpkg-deb -x "$deb" "$work/root"
 root=$work/root/usr
 
-check "the game in bin/" test -x "$root/bin/stop-game"
-check "a desktop entry" test -f "$root/share/applications/org.stopgame.Stop.desktop"
+# Every file, and nothing else.
+expected="./usr/games/stop-game
+./usr/share/applications/org.stopgame.Stop.desktop
+./usr/share/doc/stop-game/changelog.gz
+./usr/share/doc/stop-game/copyright
+./usr/share/icons/hicolor/128x128/apps/org.stopgame.Stop.png
+./usr/share/icons/hicolor/256x256/apps/org.stopgame.Stop.png
+./usr/share/icons/hicolor/48x48/apps/org.stopgame.Stop.png
+./usr/share/icons/hicolor/64x64/apps/org.stopgame.Stop.png
+./usr/share/man/man6/stop-game.6.gz
+./usr/share/metainfo/org.stopgame.Stop.metainfo.xml"
+files=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '/$' | sort)
+check "the file list${files:+:
+$files}" test "$files" = "$expected"
+
+check "the game in games/, as Debian keeps games" test -x "$root/games/stop-game"
 check "the desktop entry is valid" desktop-file-validate "$root/share/applications/org.stopgame.Stop.desktop"
 check "in the Game category" grep -qx 'Categories=Game;ArcadeGame;' "$root/share/applications/org.stopgame.Stop.desktop"
+# The menu starts the game by name: on Debian games/ is on every user's PATH.
+exec_line=$(sed -n 's/^Exec=//p' "$root/share/applications/org.stopgame.Stop.desktop")
+login_path=$(sed -n 's/^ENV_PATH[[:space:]]*PATH=//p' /etc/login.defs)
+check "the menu's command ($exec_line) is found on a user's PATH ($login_path)" \
+    test "$(PATH=$(sed "s|/usr|$root|g" <<<"$login_path") command -v "$exec_line")" = "$root/games/stop-game"
 check "AppStream metadata" appstreamcli validate --no-net "$root/share/metainfo/org.stopgame.Stop.metainfo.xml"
 for size in 48 64 128 256; do
     png=$root/share/icons/hicolor/${size}x${size}/apps/org.stopgame.Stop.png
@@ -33,15 +53,42 @@ for size in 48 64 128 256; do
     dims=$(od -An -tu1 -j 16 -N 8 "$png" 2>/dev/null | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }')
     check "a ${size} x ${size} icon" test "$dims" = "${size}x${size}"
 done
-unexpected=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -vE '/$' |
-    grep -vE '^\./usr/(bin/stop-game|share/applications/org\.stopgame\.Stop\.desktop|share/metainfo/org\.stopgame\.Stop\.metainfo\.xml|share/icons/hicolor/[0-9]+x[0-9]+/apps/org\.stopgame\.Stop\.png)$')
-check "nothing else${unexpected:+: $unexpected}" test -z "$unexpected"
+
+# The manual page: section 6, the games, and it renders without a warning.
+man_warnings=$(MANWIDTH=80 man --warnings -l "$root/share/man/man6/stop-game.6.gz" 2>&1 >/dev/null)
+check "the manual page renders cleanly${man_warnings:+: $man_warnings}" test -z "$man_warnings"
+check "the manual page names the game" bash -c "zcat '$root/share/man/man6/stop-game.6.gz' | grep -q '^stop-game \\\\- '"
+
+# The release history is the package's: its newest entry is this version.
+version=$(dpkg-deb -f "$deb" Version)
+zcat "$root/share/doc/stop-game/changelog.gz" >"$work/changelog"
+check "the changelog's newest entry is version $version" \
+    test "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version"
+check "the copyright file is machine-readable" \
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$root/share/doc/stop-game/copyright"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 check "depends on the Japanese fonts" grep -q 'fonts-ipafont-gothic' <<<"$depends"
 check "depends on Qt Widgets, found by shlibdeps" grep -qE 'libqt6widgets6 \(>= [0-9.]+\)' <<<"$depends"
 check "depends on the C library, found by shlibdeps" grep -qE 'libc6 \(>= [0-9.]+\)' <<<"$depends"
+
+# No made-up address anywhere: mail goes to the reserved .invalid domain until
+# the owner fills in a real one, and no web address is given at all.
+check "no Homepage field" test -z "$(dpkg-deb -f "$deb" Homepage)"
+invented=$(grep -rIlE 'https?://[^ ]*stopgame|@stopgame' "$work/root")
+check "no invented address in the files${invented:+: $invented}" test -z "$invented"
+
+# Debian's package checker: no error and no warning.
+lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1
+status=$?
+echo "lintian: $(grep -v 'running with root privileges' "$work/lintian.log" || echo no tags)"
+check "lintian passes the package" test "$status" -eq 0
+
+# A plain install into a prefix lays out the very same files.
+DESTDIR="$work/plain" cmake --install "$build" --prefix /usr >/dev/null
+plain=$(cd "$work/plain" && find . -type f | sort)
+check "cmake --install gives the package's files" test "$plain" = "$expected"
 
 echo "$failures failed"
 [ "$failures" -eq 0 ]
