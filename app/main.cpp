@@ -3,11 +3,19 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
+    if (!toolkit::hasDisplay()) {
+        std::fputs("stop-game: no display to open the window on (neither DISPLAY nor "
+                   "WAYLAND_DISPLAY is set); run it from a desktop session\n",
+                   stderr);
+        return 1;
+    }
+    toolkit::prepare();
     // The game takes no arguments: hand the toolkit only the program's name.
     Q_UNUSED(argc);
-    toolkit::preferPlainImageTransfers();
     int toolkitArgc = 1;
     QApplication app(toolkitArgc, argv);
     QApplication::setApplicationName(QStringLiteral("stop-game"));

@@ -277,7 +277,7 @@ int main(int argc, char *argv[])
     const std::string mode = argv[2];
     const double amount = argc > 3 ? std::atof(argv[3]) : 0;
 
-    toolkit::preferPlainImageTransfers();
+    toolkit::prepare();
     int toolkitArgc = 1;
     QApplication app(toolkitArgc, argv);
     const qint64 appReady = monotonicNs() - started;

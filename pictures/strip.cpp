@@ -2,18 +2,22 @@
 
 #include "bmp.h"
 
-#include <QImage>
 #include <QResource>
 
 namespace pictures {
 
 QPixmap load(int index)
 {
+    return QPixmap::fromImage(loadImage(index));
+}
+
+QImage loadImage(int index)
+{
     if (index < 0 || index >= kStripSize)
         return {};
     // Stored uncompressed in the executable: decoded straight from there.
     const QResource resource(QString::fromLatin1(kStrip[index].resource));
-    return QPixmap::fromImage(decodeBmp(resource.uncompressedData()));
+    return decodeBmp(resource.uncompressedData());
 }
 
 QString caption(int index)

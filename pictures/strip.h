@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -26,6 +27,8 @@ inline constexpr std::array<StripEntry, kStripSize> kStrip{{
 
 // A freshly loaded copy of strip picture `index`; null if the index is out of range.
 QPixmap load(int index);
+// The same, as an image: it needs no window system.
+QImage loadImage(int index);
 
 QString caption(int index);
 

@@ -70,6 +70,7 @@ check "the copyright file is machine-readable" \
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 check "depends on the Japanese fonts" grep -q 'fonts-ipafont-gothic' <<<"$depends"
+check "depends on Qt's Wayland plugin" grep -q 'qt6-wayland' <<<"$depends"
 check "depends on Qt Widgets, found by shlibdeps" grep -qE 'libqt6widgets6 \(>= [0-9.]+\)' <<<"$depends"
 check "depends on the C library, found by shlibdeps" grep -qE 'libc6 \(>= [0-9.]+\)' <<<"$depends"
 

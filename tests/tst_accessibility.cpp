@@ -46,11 +46,13 @@ private Q_SLOTS:
         QTest::newRow("result label")
             << QStringLiteral("Label1") << QAccessible::StaticText << QStringLiteral("結果");
         QTest::newRow("face of reel 1")
-            << QStringLiteral("Image1") << QAccessible::Client << QStringLiteral("リール 1");
+            << QStringLiteral("Image1") << QAccessible::Graphic << QStringLiteral("リール 1");
         QTest::newRow("face of reel 2")
-            << QStringLiteral("Image2") << QAccessible::Client << QStringLiteral("リール 2");
+            << QStringLiteral("Image2") << QAccessible::Graphic << QStringLiteral("リール 2");
         QTest::newRow("face of reel 3")
-            << QStringLiteral("Image3") << QAccessible::Client << QStringLiteral("リール 3");
+            << QStringLiteral("Image3") << QAccessible::Graphic << QStringLiteral("リール 3");
+        QTest::newRow("the window, by its title")
+            << QStringLiteral("Form1") << QAccessible::Window << QStringLiteral("STOP");
     }
     void test_controlsHaveNames()
     {
@@ -59,6 +61,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         Form1 form;
         const QHash<QString, QWidget *> controls{
+            {QStringLiteral("Form1"), &form},
             {QStringLiteral("Command1"), form.Command1},
             {QStringLiteral("Command2"), form.Command2},
             {QStringLiteral("Command3"), form.Command3},
@@ -75,11 +78,14 @@ private Q_SLOTS:
         QCOMPARE(QAccessible::queryAccessibleInterface(w)->role(), role);
     }
 
-    void test_legendPicturesAreNamedByTheirCaptions()
+    void test_legendPicturesAreImagesNamedByTheirCaptions()
     {
         Form1 form;
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < 5; ++i) {
             QCOMPARE(spoken(form.画像[i], QAccessible::Name), kCaptions[i]);
+            QCOMPARE(QAccessible::queryAccessibleInterface(form.画像[i])->role(),
+                     QAccessible::Graphic);
+        }
     }
 
     void test_theVerdictIsReadFromTheResultLabel()

@@ -302,6 +302,29 @@ private Q_SLOTS:
         view.setPicture(pictures::load(0));
         QCOMPARE(view.grab().toImage(), before);
     }
+
+    // The window carries the very icon that the desktop entry installs, so a
+    // task bar shows it even where the entry is not installed.
+    void test_theWindowsIconIsTheDesktopEntrysIcon_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("48 x 48") << 48;
+        QTest::newRow("64 x 64") << 64;
+    }
+    void test_theWindowsIconIsTheDesktopEntrysIcon()
+    {
+        QFETCH(int, size);
+        Form1 form;
+        const QIcon icon = form.windowIcon();
+        QVERIFY(!icon.isNull());
+        QVERIFY(icon.availableSizes().contains(QSize(size, size)));
+        const QString installed
+            = QStringLiteral(STOP_GAME_ICON_DIR "/%1/org.stopgame.Stop.png").arg(size);
+        const QImage expected(installed);
+        QVERIFY2(!expected.isNull(), qPrintable(installed));
+        QCOMPARE(icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32),
+                 expected.convertToFormat(QImage::Format_ARGB32));
+    }
 };
 
 QTEST_MAIN(TestPictures)

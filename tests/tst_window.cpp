@@ -9,9 +9,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRawFont>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -83,6 +86,48 @@ QList<QPair<QString, QChar>> familiesDrawing(const QString &text, const QFont &f
         }
     }
     return result;
+}
+
+// Relative luminance and contrast ratio, as WCAG defines them.
+double luminance(QRgb rgb)
+{
+    const auto channel = [](int c) {
+        const double v = c / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb))
+        + 0.0722 * channel(qBlue(rgb));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of the text drawn in `image` against its background: that of
+// the pixel farthest from the background.
+double textContrast(const QImage &image, QRgb background)
+{
+    double best = 1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            best = std::max(best, contrast(image.pixel(x, y), background));
+    }
+    return best;
+}
+
+// A dark desktop palette, as a dark theme or colour scheme gives every program.
+QPalette darkPalette()
+{
+    QPalette dark(QColor(53, 53, 53));
+    dark.setColor(QPalette::WindowText, QColor(238, 238, 236));
+    dark.setColor(QPalette::Text, QColor(238, 238, 236));
+    dark.setColor(QPalette::ButtonText, QColor(238, 238, 236));
+    dark.setColor(QPalette::Base, QColor(45, 45, 45));
+    dark.setColor(QPalette::Button, QColor(60, 60, 60));
+    return dark;
 }
 
 } // namespace
@@ -203,6 +248,40 @@ private Q_SLOTS:
         const QImage image = label->grab().toImage();
         for (int y = 0; y < image.height(); ++y)
             QCOMPARE(image.pixel(image.width() - 1, y), back);
+    }
+
+    // The labels keep their light backgrounds under any palette, so their text
+    // keeps the dark colour it was designed with and stays readable (WCAG AA,
+    // 4.5:1); the buttons still follow the platform's palette.
+    void test_labelsStayReadableUnderADarkPalette_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRgb>("back");
+        QTest::newRow("the verdict, on white") << QStringLiteral("Label1") << kWhite;
+        for (const char *name : {"Label2", "Label3", "Label4", "Label5", "Label6"})
+            QTest::newRow(name) << QString::fromLatin1(name) << kPaleYellow;
+    }
+    void test_labelsStayReadableUnderADarkPalette()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRgb, back);
+        const QPalette platform = QApplication::palette();
+        QApplication::setPalette(darkPalette());
+        auto restore = qScopeGuard([&platform] { QApplication::setPalette(platform); });
+        form = std::make_unique<Form1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTest::mouseClick(form->Command4, Qt::LeftButton); // a verdict to read
+
+        auto *label = qobject_cast<QLabel *>(control(name));
+        QVERIFY(label);
+        QVERIFY(!label->text().isEmpty());
+        const double ratio = textContrast(label->grab().toImage(), back);
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1:1").arg(ratio)));
+        QCOMPARE(form->Command5->palette().color(QPalette::ButtonText),
+                 darkPalette().color(QPalette::ButtonText));
+        QCOMPARE(form->Command5->palette().color(QPalette::Button),
+                 darkPalette().color(QPalette::Button));
     }
 
     // Start carries a red back colour in its definition, but a standard push

@@ -5,9 +5,10 @@
 #
 #   wm_hints.sh PATH/TO/stop-game
 set -uo pipefail
-. "$(dirname "$0")/x11session.sh"
-x11_session "$@"
-game=$2
+. "$(dirname "$0")/sessions.sh"
+session_begin "$@"
+start_x11 || exit 1
+game=$1
 
 "$game" &
 pid=$!

@@ -3,10 +3,12 @@
 //
 //   drawpictures OUTDIR                     write the five .bmp files into OUTDIR
 //   drawpictures --check DIR                exit 1 unless DIR holds exactly what this tool draws
-//   drawpictures --icon SIZE OUT.png DIR    draw the program's icon from the pictures in DIR
+//   drawpictures --icon SIZE OUT.png        draw the program's icon from the built-in pictures
 //
 // The portraits are drawn with plain shapes only (no text), so the output is
 // the same byte for byte wherever the same Qt is installed.
+
+#include "icon.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -437,37 +439,10 @@ int checkAll(const QString &dir)
     return status;
 }
 
-// The icon: three reels side by side in a pale yellow frame, opening on the
-// same three portraits as the game's window, drawn on a 48-unit grid.
-int drawIcon(int size, const QString &out, const QString &dir)
+// The icon, as the window shows it, written as a PNG file.
+int writeIcon(int size, const QString &out)
 {
-    QImage icon(size, size, QImage::Format_ARGB32_Premultiplied);
-    icon.fill(Qt::transparent);
-    QPainter p(&icon);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.scale(size / 48.0, size / 48.0);
-    p.setPen(QPen(QColor(150, 120, 40), 1.5));
-    p.setBrush(QColor(255, 255, 192));
-    p.drawRoundedRect(QRectF(1, 6, 46, 36), 5, 5);
-    const std::array<int, 3> faces{0, 2, 4};
-    for (int reel = 0; reel < 3; ++reel) {
-        const QString file
-            = dir + QLatin1Char('/') + QLatin1String(kPortraits[faces[reel]].fileName);
-        const QImage picture(file);
-        if (picture.isNull()) {
-            std::fprintf(stderr, "drawpictures: cannot read %s\n", qPrintable(file));
-            return 1;
-        }
-        // The middle of the portrait, cut to the reel window's proportions.
-        const QRectF window(3 + reel * 15, 10, 12, 28);
-        p.drawImage(window, picture, QRectF(32, 0, 48, 111));
-        p.setPen(QPen(QColor(60, 60, 60), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(window);
-    }
-    p.end();
-    if (!icon.save(out)) {
+    if (!pictures::drawIcon(size).save(out)) {
         std::fprintf(stderr, "drawpictures: cannot write %s\n", qPrintable(out));
         return 1;
     }
@@ -482,13 +457,13 @@ int main(int argc, char **argv)
         return writeAll(QString::fromLocal8Bit(argv[1]));
     if (argc == 3 && std::strcmp(argv[1], "--check") == 0)
         return checkAll(QString::fromLocal8Bit(argv[2]));
-    if (argc == 5 && std::strcmp(argv[1], "--icon") == 0) {
+    if (argc == 4 && std::strcmp(argv[1], "--icon") == 0) {
         const int size = std::atoi(argv[2]);
         if (size >= 16 && size <= 1024)
-            return drawIcon(size, QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+            return writeIcon(size, QString::fromLocal8Bit(argv[3]));
     }
     std::fprintf(stderr,
                  "usage: drawpictures OUTDIR | drawpictures --check DIR"
-                 " | drawpictures --icon SIZE OUT.png DIR\n");
+                 " | drawpictures --icon SIZE OUT.png\n");
     return 2;
 }

@@ -1,6 +1,8 @@
 #include "form1design.h"
 
+#include "accessibleroles.h"
 #include "fonts.h"
+#include "icon.h"
 #include "intervaltimer.h"
 #include "pictureview.h"
 #include "strip.h"
@@ -23,6 +25,11 @@ constexpr QRgb fromBgr(quint32 bgr)
 
 constexpr quint32 kPaleYellow = 0x00C0FFFF;
 constexpr quint32 kWhite = 0x00FFFFFF;
+// The labels' backgrounds are fixed, so their text keeps the dark window text
+// of the palette that the window was laid out against. The platform's own
+// text colour is nearly white under a dark theme, and would all but vanish
+// on white and pale yellow.
+constexpr quint32 kLabelTextColour = 0x00000000;
 // Start's back colour. A standard push button paints no back colour, so it
 // is kept with the button but never shown.
 constexpr quint32 kStartBackColour = 0x000000FF;
@@ -57,6 +64,7 @@ QLabel *label(QWidget *form, const QString &text, const twips::Rect &r, quint32 
     label->setAutoFillBackground(true);
     QPalette palette = label->palette();
     palette.setColor(QPalette::Window, QColor(fromBgr(backColour)));
+    palette.setColor(QPalette::WindowText, QColor(fromBgr(kLabelTextColour)));
     label->setPalette(palette);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setWordWrap(false);
@@ -81,7 +89,11 @@ PictureView *pictureView(QWidget *form, const QPixmap &picture, const twips::Rec
 
 void Form1Design::setupUi(QWidget *Form1)
 {
+    accessibleroles::install();
     Form1->setWindowTitle(QStringLiteral("STOP"));
+    // Its own icon, so that a task bar shows it even where no desktop entry
+    // is installed for it.
+    Form1->setWindowIcon(pictures::icon());
     // A fixed single border with a close box only.
     Form1->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

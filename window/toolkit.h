@@ -1,14 +1,36 @@
 #pragma once
 
 // Settings for the windowing toolkit, made before the application object
-// exists.
+// exists. Each yields to a setting that the user made.
 namespace toolkit {
+
+// True when there is somewhere to open the window: an X11 or Wayland display
+// is named, or the user chose the toolkit's platform.
+bool hasDisplay();
+
+// Makes every setting below.
+void prepare();
 
 // On X11, hand repainted areas to the server as plain images rather than
 // through shared memory. A reel face is a few kilobytes, and a shared-memory
 // transfer makes every repaint wait for the server's completion event, which
-// wakes the process a second time on every tick. A setting the user made
-// stands.
+// wakes the process a second time on every tick.
 void preferPlainImageTransfers();
+
+// Where the session offers an X server (a Wayland session runs Xwayland for
+// that), open the window through it. There the window manager draws the
+// title bar from the window's hints: a close box only, and a frame that
+// cannot be resized. A native Wayland window gets the toolkit's own title
+// bar instead, which always offers minimize and maximize. The cost: on a
+// Wayland session, the compositor scales the window as an X11 client rather
+// than the toolkit drawing it at the screen's scale. Without an X server the
+// window opens natively on Wayland.
+void preferX11Window();
+
+// The toolkit talks to the session's message bus (D-Bus) for screen readers
+// and desktop settings. Where the session has no bus, the bus library would
+// start one of its own through the X server, which outlives the game and
+// writes a file in the home folder. Tell it that there is none instead.
+void neverStartMessageBus();
 
 } // namespace toolkit

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The game on GNOME's own compositor, started as it is from a GNOME Wayland
+# session: WAYLAND_DISPLAY, DISPLAY for the session's Xwayland, a session bus,
+# Qt's Wayland plugin installed, and no QT_QPA_PLATFORM. The window must be the
+# one it is under X11: a close box only, a size that cannot change, a round
+# that plays, and QUIT or the close box ending it with status 0. A
+# QT_QPA_PLATFORM that the user set still wins.
+#
+#   gnome_session.sh PATH/TO/stop-game
+set -uo pipefail
+. "$(dirname "$0")/sessions.sh"
+session_begin "$@"
+start_gnome || exit 1
+game=$1
+
+"$game" &
+pid=$!
+window=$(game_window)
+check "the window appears on the session's X display" test -n "$window"
+check "through X11, not as a native Wayland window" \
+    bash -c "grep -q platforms/libqxcb /proc/$pid/maps && ! grep -q platforms/libqwayland /proc/$pid/maps"
+
+# What mutter lets the user do with the window, and the size it holds it to.
+actions=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)
+echo "$actions"
+check "the window can be closed and moved" \
+    bash -c 'grep -q _NET_WM_ACTION_CLOSE <<<"$1" && grep -q _NET_WM_ACTION_MOVE <<<"$1"' _ "$actions"
+check "no minimize, maximize, resize or full screen" \
+    bash -c '! grep -qE "_NET_WM_ACTION_(MINIMIZE|MAXIMIZE_HORZ|MAXIMIZE_VERT|RESIZE|FULLSCREEN)" <<<"$1"' _ "$actions"
+size() { xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
+check "opens at 511 x 416 (is $(size))" test "$(size)" = 511x416
+xdotool windowsize "$window" 700 600
+wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz
+sleep 0.5
+check "still 511 x 416 after asking for another size and for maximizing (is $(size))" test "$(size)" = 511x416
+
+play_round "$window"
+click_at "$window" $QUIT
+ended_cleanly "$pid" "QUIT"
+
+"$game" &
+pid=$!
+window=$(game_window)
+check "the window appears again" test -n "$window"
+play_round "$window"
+wmctrl -i -c "$window"
+ended_cleanly "$pid" "close request"
+
+# The user's own choice of platform: a native Wayland window.
+QT_QPA_PLATFORM=wayland "$game" &
+pid=$!
+kill_on_exit+=("$pid")
+check "QT_QPA_PLATFORM=wayland gives a native Wayland window" \
+    wait_for grep -q platforms/libqwayland "/proc/$pid/maps"
+check "and no X11 window" bash -c "! grep -q platforms/libqxcb /proc/$pid/maps"
+kill "$pid"
+
+finish

@@ -1,0 +1,129 @@
+"""What a screen reader sees of the running game, read through the
+accessibility bus (AT-SPI), and a round played through it alone: every
+button is pressed by its accessible action, as a screen reader user would.
+
+    screenreader.py
+
+Prints one PASS or FAIL line per check; exits 1 if any check failed.
+Run it with Debian's own /usr/bin/python3, which has pyatspi.
+"""
+
+import sys
+import time
+
+import pyatspi
+
+APP_NAME = "stop-game"
+TRY_AGAIN = "もう一回 Stertキーを押して"
+PERFECT = "完璧!"
+CAPTIONS = ["二男", "私", "娘", "妻", "長男"]
+
+# Role and name of every control of the window, in no particular order.
+EXPECTED = sorted(
+    [("push button", name) for name in ("スタート", "STOP 1", "STOP 2", "STOP 3", "QUIT")]
+    + [("image", f"リール {reel}") for reel in (1, 2, 3)]
+    + [("label", "結果")]
+    + [("label", caption) for caption in CAPTIONS]
+    + [("image", caption) for caption in CAPTIONS]
+)
+
+failures = 0
+
+
+def check(what, ok):
+    global failures
+    print(("PASS: " if ok else "FAIL: ") + what, flush=True)
+    if not ok:
+        failures += 1
+    return ok
+
+
+def wait_for(condition, seconds=20):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    return condition()
+
+
+def find_app():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop[i]
+        if app is not None and app.name == APP_NAME:
+            return app
+    return None
+
+
+def main():
+    app = wait_for(find_app, 30)
+    if not check("the game is on the accessibility bus", app is not None):
+        return 1
+    windows = [app[i] for i in range(app.childCount)]
+    check(
+        "one window, a frame named STOP: %s" % [(w.getRoleName(), w.name) for w in windows],
+        [(w.getRoleName(), w.name) for w in windows] == [("frame", "STOP")],
+    )
+    window = windows[0]
+    controls = [window[i] for i in range(window.childCount)]
+    seen = sorted((c.getRoleName(), c.name) for c in controls)
+    check("every control with its role and name: %s" % seen, seen == EXPECTED)
+
+    def control(role, name):
+        return next(c for c in controls if c.getRoleName() == role and c.name == name)
+
+    def press(name):
+        button = control("push button", name)
+        action = button.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        action.doAction(names.index("Press"))
+
+    faces = [control("image", f"リール {reel}") for reel in (1, 2, 3)]
+    result = control("label", "結果")
+
+    def face_captions():
+        return [face.description for face in faces]
+
+    check("the faces open on 二男, 娘 and 長男: %s" % face_captions(),
+          face_captions() == ["二男", "娘", "長男"])
+    check("no verdict yet", result.description == "")
+
+    # Before any round the faces show three different pictures: STOP 3 says so.
+    press("STOP 3")
+    check("STOP 3 before Start asks for another try",
+          wait_for(lambda: result.description == TRY_AGAIN))
+
+    # A round: the reels turn, each STOP freezes its own, and STOP 3 judges.
+    press("スタート")
+    check("Start sets the reels turning (reel 3 leaves 長男)",
+          wait_for(lambda: faces[2].description != "長男"))
+    time.sleep(0.4)  # let the reels turn on a little, as a player would
+    press("STOP 1")
+    press("STOP 2")
+    press("STOP 3")
+    # A press through the accessible action lands a moment later, as a click
+    # animated on screen. Once all three reels have held still for several of
+    # their periods, they have stopped.
+    def held_still():
+        first = face_captions()
+        time.sleep(0.8)
+        return first if face_captions() == first else None
+
+    stopped = wait_for(held_still)
+    check("the three reels stop: %s" % stopped, stopped is not None)
+    verdict = result.description
+    expected = PERFECT if len(set(stopped)) == 1 else TRY_AGAIN
+    check("the verdict %r is read from the result label and matches the reels %s"
+          % (verdict, stopped), verdict == expected)
+    for caption in face_captions():
+        check("a stopped reel shows one of the four reel pictures (%s)" % caption,
+              caption in CAPTIONS[:4])
+
+    press("QUIT")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

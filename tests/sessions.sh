@@ -1,0 +1,197 @@
+# Helpers for the tests that run the real program in a real desktop session.
+# Source it and call session_begin "$@" first; then start what the test needs:
+#
+#   start_x11          a virtual X server (Xvfb) with a window manager (IceWM)
+#   start_gnome        GNOME's compositor (mutter, headless): a Wayland session
+#                      with its Xwayland and a session bus, as GNOME runs it
+#   start_weston       a Wayland compositor with no X server at all
+#   start_session_bus  a D-Bus session bus, as every desktop session has
+#   start_a11y_bus     the accessibility bus that screen readers read
+#
+# Each test gets a runtime folder and a home of its own, and everything it
+# started is stopped when it ends.
+
+session_begin() {
+    if [ -z "${STOP_SESSION_TIMEOUT:-}" ]; then
+        STOP_SESSION_TIMEOUT=150 exec timeout 150 "$0" "$@"
+    fi
+    export XDG_RUNTIME_DIR HOME
+    XDG_RUNTIME_DIR=$(mktemp -d)
+    chmod 700 "$XDG_RUNTIME_DIR"
+    HOME=$(mktemp -d)
+    # Only what this test starts: nothing of the caller's own desktop.
+    unset DISPLAY XAUTHORITY WAYLAND_DISPLAY XDG_SESSION_TYPE XDG_CURRENT_DESKTOP \
+        DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME \
+        QT_LINUX_ACCESSIBILITY_ALWAYS_ON GTK_THEME
+    kill_on_exit=()
+    trap session_end EXIT
+    trap 'exit 143' TERM
+}
+
+session_end() {
+    local pid
+    for pid in "${kill_on_exit[@]}"; do
+        kill "$pid" 2>/dev/null
+    done
+    # Helpers that those started in turn, still in this test's process group.
+    for pid in $(pgrep -g "$(ps -o pgid= $$ | tr -d ' ')"); do
+        [ "$pid" != $$ ] && [ "$pid" != "$PPID" ] && kill "$pid" 2>/dev/null
+    done
+    rm -rf "$XDG_RUNTIME_DIR" "$HOME"
+}
+
+# Waits up to 30 s for a command to succeed.
+wait_for() {
+    local _
+    for _ in $(seq 300); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    echo "gave up waiting for: $*" >&2
+    return 1
+}
+
+start_x11() {
+    local number=$XDG_RUNTIME_DIR/x11-display
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number" 2>"$XDG_RUNTIME_DIR/xvfb.log" &
+    kill_on_exit+=("$!")
+    wait_for test -s "$number" || return 1
+    export DISPLAY=:$(cat "$number")
+    icewm >/dev/null 2>&1 &
+    kill_on_exit+=("$!")
+    wait_for wmctrl -m
+}
+
+start_session_bus() {
+    local out
+    out=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1) || return 1
+    export DBUS_SESSION_BUS_ADDRESS
+    DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$out")
+    kill_on_exit+=("$(sed -n 2p <<<"$out")")
+}
+
+start_gnome() {
+    start_session_bus || return 1
+    local log=$XDG_RUNTIME_DIR/mutter.log socket=stop-test-$$
+    mutter --headless --wayland --virtual-monitor 1024x768 --wayland-display "$socket" >"$log" 2>&1 &
+    kill_on_exit+=("$!")
+    # mutter names the X display that its Xwayland serves, and puts the key to it in the runtime folder.
+    wait_for grep -q 'Using public X11 display' "$log" || { cat "$log"; return 1; }
+    export WAYLAND_DISPLAY=$socket XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME
+    DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$log" | head -n 1)
+    XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
+    export DISPLAY XAUTHORITY
+    wait_for test -S "$XDG_RUNTIME_DIR/$socket" && wait_for xdpyinfo
+}
+
+start_weston() {
+    local socket=stop-test-$$
+    weston --backend=headless-backend.so --socket="$socket" --idle-time=0 \
+        >"$XDG_RUNTIME_DIR/weston.log" 2>&1 &
+    kill_on_exit+=("$!")
+    export WAYLAND_DISPLAY=$socket XDG_SESSION_TYPE=wayland
+    wait_for test -S "$XDG_RUNTIME_DIR/$socket"
+}
+
+start_a11y_bus() {
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+    kill_on_exit+=("$!")
+    wait_for dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress || return 1
+    # Qt then talks to the bus whether or not a screen reader has asked for it yet.
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+
+failures=0
+check() { # description, then a command that must succeed
+    local what=$1
+    shift
+    if "$@"; then
+        echo "PASS: $what"
+    else
+        echo "FAIL: $what"
+        failures=$((failures + 1))
+    fi
+}
+
+finish() {
+    echo "$failures failed"
+    [ "$failures" -eq 0 ]
+}
+
+# Waits for a started process to end, and gives its exit status.
+exit_status_of() {
+    timeout 20 tail --pid="$1" -f /dev/null
+    wait "$1"
+}
+
+# The game's window on the X display, once it is mapped.
+game_window() {
+    timeout 20 xdotool search --sync --onlyvisible --name '^STOP$' | head -n 1
+}
+
+# Clicks at x, y in the window's client area, in pixels.
+click_at() {
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# Playing the game on an X display, with synthetic input.
+# Centres of the controls, in pixels of the client area.
+readonly START="464 296" STOP1="72 208" STOP2="200 210" STOP3="328 208" QUIT="448 32"
+readonly LABEL1="89 249 263 31" # inside the result label
+
+verdict_shows() { # the result label gets some text within a few seconds
+    for _ in $(seq 50); do
+        [ "$(ink_in "$1" $LABEL1)" -gt 0 ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+play_round() {
+    local window=$1
+    # Start has the focus as the window opens: Space presses it.
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    xdotool key --window "$window" space
+    sleep 0.3
+    check "no verdict before the third STOP" test "$(ink_in "$window" $LABEL1)" -eq 0
+    click_at "$window" $STOP1
+    click_at "$window" $STOP2
+    click_at "$window" $STOP3
+    check "a verdict after the third STOP" verdict_shows "$window"
+}
+
+ended_cleanly() { # pid, how it was ended
+    local pid=$1 how=$2 status
+    exit_status_of "$pid"
+    status=$?
+    check "$how: exit status 0 (was $status)" test "$status" -eq 0
+    check "$how: nothing left running" bash -c "! kill -0 $pid 2>/dev/null && ! ps --ppid $$ -o comm= | grep -q stop-game"
+}
+
+# How many pixels of the rectangle x, y, w, h of the window are not white.
+ink_in() {
+    local window=$1 x=$2 y=$3 w=$4 h=$5 file
+    file=$(mktemp)
+    xwd -silent -id "$window" -out "$file"
+    # XWD header: big-endian 32-bit fields; pixels follow the header and colour map.
+    local fields header_size bits_per_pixel bytes_per_line ncolors
+    read -r -a fields <<<"$(od -An -v -tu4 --endian=big -N 100 "$file" | tr -s ' \n' ' ')"
+    header_size=${fields[0]}
+    bits_per_pixel=${fields[11]}
+    bytes_per_line=${fields[12]}
+    ncolors=${fields[19]}
+    if [ "$bits_per_pixel" -ne 32 ]; then
+        echo "unexpected $bits_per_pixel bits per pixel" >&2
+        rm -f "$file"
+        echo 0
+        return
+    fi
+    local data=$((header_size + ncolors * 12)) ink=0 row
+    for ((row = y; row < y + h; row++)); do
+        # Each pixel is 4 bytes; count those whose blue, green or red byte is below 0xff.
+        ink=$((ink + $(od -An -v -tx1 -j $((data + row * bytes_per_line + x * 4)) -N $((w * 4)) "$file" |
+            tr -s ' \n' '\n' | grep -v '^$' | awk 'NR % 4 != 0 && $1 != "ff" { n++ } NR % 4 == 0 { } END { print n + 0 }')))
+    done
+    rm -f "$file"
+    echo "$ink"
+}

@@ -1,0 +1,121 @@
+// The settings that the program makes for the toolkit before it starts, for
+// the sessions that users log into: each is made only where it is needed, and
+// a setting that the user made always stands.
+
+#include "toolkit.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Every variable that the settings read or write.
+const QList<QByteArray> kVariables{
+    "DISPLAY",         "WAYLAND_DISPLAY",          "XDG_RUNTIME_DIR",
+    "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS", "QT_XCB_NO_MITSHM"};
+
+// Sets exactly the given variables ("NAME=value") and clears the others.
+void useEnvironment(const QStringList &assignments)
+{
+    for (const QByteArray &name : kVariables)
+        qunsetenv(name.constData());
+    for (const QString &assignment : assignments) {
+        const QByteArray name = assignment.section(QLatin1Char('='), 0, 0).toLatin1();
+        qputenv(name.constData(), assignment.section(QLatin1Char('='), 1).toUtf8());
+    }
+}
+
+} // namespace
+
+class TestToolkit : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { useEnvironment({}); }
+
+    void test_settingsSuitEachSession_data()
+    {
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<bool>("userBusSocket"); // a systemd session's bus, found by its socket
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("busAddress");
+        QTest::addColumn<QString>("noSharedMemory");
+
+        const QString noBus = QStringLiteral("disabled:");
+        const QString sessionBus = QStringLiteral("unix:path=/run/user/1000/bus");
+        const QString x11First = QStringLiteral("xcb;wayland");
+        QTest::newRow("X11 without a bus: the X11 window, and no bus started")
+            << QStringList{QStringLiteral("DISPLAY=:0")} << false << x11First << noBus
+            << QStringLiteral("1");
+        QTest::newRow("GNOME on Wayland with Xwayland: the X11 window, the session's bus")
+            << QStringList{QStringLiteral("WAYLAND_DISPLAY=wayland-0"),
+                           QStringLiteral("DISPLAY=:0"),
+                           QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + sessionBus}
+            << false << x11First << sessionBus << QStringLiteral("1");
+        QTest::newRow("Wayland without X: the toolkit's own choice, native Wayland")
+            << QStringList{QStringLiteral("WAYLAND_DISPLAY=wayland-0")} << false << QString()
+            << noBus << QStringLiteral("1");
+        QTest::newRow("a session bus found by its socket is used, not disabled")
+            << QStringList{QStringLiteral("DISPLAY=:0")} << true << x11First << QString()
+            << QStringLiteral("1");
+        QTest::newRow("the user's platform stands")
+            << QStringList{QStringLiteral("WAYLAND_DISPLAY=wayland-0"),
+                           QStringLiteral("DISPLAY=:0"), QStringLiteral("QT_QPA_PLATFORM=wayland")}
+            << false << QStringLiteral("wayland") << noBus << QStringLiteral("1");
+        QTest::newRow("the user's choice of image transfers stands")
+            << QStringList{QStringLiteral("DISPLAY=:0"), QStringLiteral("QT_XCB_NO_MITSHM=0")}
+            << false << x11First << noBus << QStringLiteral("0");
+        QTest::newRow("an empty bus address is no address: the bus library reads it so too")
+            << QStringList{QStringLiteral("DISPLAY=:0"),
+                           QStringLiteral("DBUS_SESSION_BUS_ADDRESS=")}
+            << false << x11First << noBus << QStringLiteral("1");
+    }
+    void test_settingsSuitEachSession()
+    {
+        QFETCH(QStringList, environment);
+        QFETCH(bool, userBusSocket);
+        QFETCH(QString, platform);
+        QFETCH(QString, busAddress);
+        QFETCH(QString, noSharedMemory);
+
+        QTemporaryDir runtimeDir;
+        QVERIFY(runtimeDir.isValid());
+        if (userBusSocket) {
+            QFile bus(runtimeDir.filePath(QStringLiteral("bus")));
+            QVERIFY(bus.open(QIODevice::WriteOnly));
+        }
+        useEnvironment(environment << QStringLiteral("XDG_RUNTIME_DIR=") + runtimeDir.path());
+
+        toolkit::prepare();
+
+        QCOMPARE(qEnvironmentVariable("QT_QPA_PLATFORM"), platform);
+        QCOMPARE(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+        QCOMPARE(qEnvironmentVariable("QT_XCB_NO_MITSHM"), noSharedMemory);
+    }
+
+    void test_aDisplayIsNeeded_data()
+    {
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<bool>("hasDisplay");
+        QTest::newRow("nothing named") << QStringList{} << false;
+        QTest::newRow("names that are empty")
+            << QStringList{QStringLiteral("DISPLAY="), QStringLiteral("WAYLAND_DISPLAY=")} << false;
+        QTest::newRow("an X display") << QStringList{QStringLiteral("DISPLAY=:0")} << true;
+        QTest::newRow("a Wayland display")
+            << QStringList{QStringLiteral("WAYLAND_DISPLAY=wayland-0")} << true;
+        QTest::newRow("a platform the user chose")
+            << QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen")} << true;
+    }
+    void test_aDisplayIsNeeded()
+    {
+        QFETCH(QStringList, environment);
+        QFETCH(bool, hasDisplay);
+        useEnvironment(environment);
+        QCOMPARE(toolkit::hasDisplay(), hasDisplay);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestToolkit)
+#include "tst_toolkit.moc"
