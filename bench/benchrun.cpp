@@ -221,6 +221,7 @@ void ticks(double seconds, int probes)
     }
     for (int reel = 0; reel < 3; ++reel) {
         std::vector<double> lateness;
+        lateness.reserve(times[reel].size());
         for (size_t i = 0; i < times[reel].size(); ++i)
             lateness.push_back(times[reel][i] - double(i + 1) * periods[reel]);
         const int expected = int(runMs / periods[reel]);

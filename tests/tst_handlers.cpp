@@ -90,7 +90,9 @@ private Q_SLOTS:
             QVERIFY(t->isEnabled());
             QCOMPARE(t->interval(), periods[reel - 1]);
             QVERIFY(t->isTicking());
-            QCOMPARE(t->timerType(), Qt::PreciseTimer);
+            // One clock under all three: ticks that fall due together arrive together.
+            QVERIFY(t->clock());
+            QCOMPARE(t->clock(), form->Timer1->clock());
         }
     }
 

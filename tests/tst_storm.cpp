@@ -296,7 +296,8 @@ private Q_SLOTS:
             }
             return stage == 3;
         };
-        std::mt19937 random(7);
+        // A fixed sequence: the shrinking is checked on the same events every run.
+        std::mt19937 random(7); // NOLINT(bugprone-random-generator-seed)
         std::vector<Event> events;
         events.reserve(503);
         for (int i = 0; i < 500; ++i)

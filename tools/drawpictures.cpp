@@ -20,7 +20,6 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -458,8 +457,9 @@ int main(int argc, char **argv)
     if (argc == 3 && std::strcmp(argv[1], "--check") == 0)
         return checkAll(QString::fromLocal8Bit(argv[2]));
     if (argc == 4 && std::strcmp(argv[1], "--icon") == 0) {
-        const int size = std::atoi(argv[2]);
-        if (size >= 16 && size <= 1024)
+        bool isNumber = false;
+        const int size = QByteArray(argv[2]).toInt(&isNumber);
+        if (isNumber && size >= 16 && size <= 1024)
             return writeIcon(size, QString::fromLocal8Bit(argv[3]));
     }
     std::fprintf(stderr,

@@ -5,6 +5,7 @@
 #include "icon.h"
 #include "intervaltimer.h"
 #include "pictureview.h"
+#include "reelclock.h"
 #include "strip.h"
 #include "twips.h"
 
@@ -152,9 +153,11 @@ void Form1Design::setupUi(QWidget *Form1)
     for (int i = 0; i < pictures::kStripSize; ++i)
         画像[i]->setAccessibleName(pictures::caption(i));
 
-    Timer1 = new IntervalTimer(Form1);
-    Timer2 = new IntervalTimer(Form1);
-    Timer3 = new IntervalTimer(Form1);
+    // One clock under all three, so ticks that fall due together arrive together.
+    auto *clock = new ReelClock(Form1);
+    Timer1 = new IntervalTimer(clock, Form1);
+    Timer2 = new IntervalTimer(clock, Form1);
+    Timer3 = new IntervalTimer(clock, Form1);
 
     // Start, the three STOPs, QUIT, and round again to Start.
     QWidget::setTabOrder(Command1, Command2);

@@ -1,10 +1,10 @@
 #include "intervaltimer.h"
 
-IntervalTimer::IntervalTimer(QObject *parent)
-    : QObject(parent)
+IntervalTimer::IntervalTimer(ReelClock *clock, QObject *parent)
+    : QObject(parent),
+      m_clock(clock)
 {
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &IntervalTimer::tick);
+    m_clock->add(this);
 }
 
 void IntervalTimer::setEnabled(bool enabled)
@@ -23,10 +23,12 @@ void IntervalTimer::setInterval(int milliseconds)
 
 void IntervalTimer::restart()
 {
-    if (m_enabled && m_interval > 0) {
+    if (!m_clock)
+        return;
+    if (isTicking()) {
         m_phaseStart = Clock::now();
-        m_timer.start(m_interval);
+        m_clock->schedule(this, m_phaseStart, std::chrono::milliseconds(m_interval));
     } else {
-        m_timer.stop();
+        m_clock->cancel(this);
     }
 }

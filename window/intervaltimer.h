@@ -1,7 +1,8 @@
 #pragma once
 
+#include "reelclock.h"
+
 #include <QObject>
-#include <QTimer>
 
 #include <chrono>
 
@@ -10,15 +11,16 @@
 //
 // Setting the interval of a running timer starts its period afresh from that
 // moment, so a reel restarted by the player ticks in step with the press.
-// Ticks use the precise timer type: a coarse one may shift them by 5%.
+// Its ticks come from a reel clock that it shares with the other timers of
+// the window, so ticks that fall due together arrive together.
 class IntervalTimer : public QObject
 {
     Q_OBJECT
 
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = ReelClock::Clock;
 
-    explicit IntervalTimer(QObject *parent = nullptr);
+    IntervalTimer(ReelClock *clock, QObject *parent);
 
     void setEnabled(bool enabled);
     bool isEnabled() const { return m_enabled; }
@@ -27,13 +29,13 @@ public:
     int interval() const { return m_interval; }
 
     // True while ticks are being delivered.
-    bool isTicking() const { return m_timer.isActive(); }
+    bool isTicking() const { return m_enabled && m_interval > 0; }
 
     // When the current period was last started; ticks fall due a whole number
     // of intervals after it.
     Clock::time_point phaseStart() const { return m_phaseStart; }
 
-    Qt::TimerType timerType() const { return m_timer.timerType(); }
+    ReelClock *clock() const { return m_clock; }
 
 Q_SIGNALS:
     void tick();
@@ -41,8 +43,8 @@ Q_SIGNALS:
 private:
     void restart();
 
-    QTimer m_timer;
+    QPointer<ReelClock> m_clock;
     bool m_enabled = false;
     int m_interval = 0;
-    Clock::time_point m_phaseStart{};
+    Clock::time_point m_phaseStart;
 };

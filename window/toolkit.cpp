@@ -2,8 +2,14 @@
 
 #include <QByteArray>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QString>
 #include <QtGlobal>
+
+#ifdef STOP_GAME_HAVE_XCB
+#include <sys/socket.h>
+#include <xcb/xcb.h>
+#endif
 
 namespace toolkit {
 namespace {
@@ -55,6 +61,20 @@ void neverStartMessageBus()
     // An address of a kind that no library connects to: the lookup fails at
     // once, instead of falling back to starting a bus.
     qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("disabled:"));
+}
+
+void roomForWholeFrames()
+{
+#ifdef STOP_GAME_HAVE_XCB
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection())
+        return;
+    // The kernel doubles the size asked for, and caps it at what the
+    // system allows (net.core.wmem_max).
+    const int bytes = 1024 * 1024;
+    ::setsockopt(xcb_get_file_descriptor(x11->connection()), SOL_SOCKET, SO_SNDBUF, &bytes,
+                 sizeof bytes);
+#endif
 }
 
 } // namespace toolkit

@@ -33,4 +33,13 @@ void preferX11Window();
 // writes a file in the home folder. Tell it that there is none instead.
 void neverStartMessageBus();
 
+// Once the application object exists: on X11, room in the connection to the
+// X server for a whole frame of repainted reels. Every repainted face goes to
+// the server as an image of some 33 KB (four times that on a doubled
+// screen); with the socket's default buffer the second or third image of an
+// instant does not fit until the server has read the first, and the game
+// sleeps and wakes again for each. The cost is kernel memory, taken only
+// while images are on their way. Elsewhere it does nothing.
+void roomForWholeFrames();
+
 } // namespace toolkit

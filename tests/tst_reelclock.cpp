@@ -1,0 +1,218 @@
+// The clock under the three timer controls: ticks that fall due at the same
+// instant arrive in one wake-up and in reel order, on the ideal schedule, with
+// none lost when the event loop stalls; and both of its alarms, the kernel's
+// and the portable one, ring when their instant has come.
+//
+// The schedule is driven with chosen clock readings; the alarms are armed at
+// instants already past, so nothing here waits for time to pass.
+
+#include "alarm.h"
+#include "intervaltimer.h"
+#include "reelclock.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+using namespace std::chrono_literals;
+using Clock = ReelClock::Clock;
+
+namespace {
+
+constexpr std::array<int, 3> kPeriodsMs{100, 150, 200};
+
+// Three timers on one clock, as the game window has them, with every tick
+// recorded as the number of its reel.
+struct ThreeReels {
+    ReelClock clock;
+    std::array<std::unique_ptr<IntervalTimer>, 3> timers;
+    std::vector<int> ticks;
+
+    explicit ThreeReels(Alarm::Kind kind)
+        : clock(kind, nullptr)
+    {
+        for (int reel = 0; reel < 3; ++reel) {
+            timers[reel] = std::make_unique<IntervalTimer>(&clock, nullptr);
+            QObject::connect(timers[reel].get(), &IntervalTimer::tick, &clock,
+                             [this, reel] { ticks.push_back(reel + 1); });
+        }
+    }
+
+    // As Start does it: one reel after the other, microseconds apart.
+    void startAll(Clock::time_point at)
+    {
+        for (int reel = 0; reel < 3; ++reel)
+            clock.schedule(timers[reel].get(), at + reel * 3us,
+                           std::chrono::milliseconds(kPeriodsMs[reel]));
+    }
+};
+
+// The reels that tick at `ms` after a common start, with ticks exactly on
+// their periods, in reel order.
+std::vector<int> idealTicksAt(int ms)
+{
+    std::vector<int> reels;
+    for (int reel = 0; reel < 3; ++reel) {
+        if (ms > 0 && ms % kPeriodsMs[reel] == 0)
+            reels.push_back(reel + 1);
+    }
+    return reels;
+}
+
+} // namespace
+
+class TestReelClock : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Ringing exactly when the clock asks: every wake-up delivers the ticks of
+    // one instant of the ideal schedule, all of them and in reel order, and
+    // there are as many wake-ups as distinct instants (8 in every 600 ms).
+    void test_oneWakeUpPerInstantInReelOrder()
+    {
+        ThreeReels reels(Alarm::Kind::Portable);
+        const Clock::time_point t0 = Clock::now();
+        reels.startAll(t0);
+        int wakeUps = 0;
+        for (int ms = 1; ms <= 2400; ++ms) {
+            const std::vector<int> expected = idealTicksAt(ms);
+            const auto next = reels.clock.nextDue();
+            QVERIFY(next);
+            if (expected.empty()) {
+                QVERIFY2(*next > t0 + std::chrono::milliseconds(ms),
+                         qPrintable(QString::number(ms)));
+                continue;
+            }
+            QVERIFY2(
+                *next >= t0 + std::chrono::milliseconds(ms)
+                    && *next < t0 + std::chrono::milliseconds(ms) + 1ms,
+                qPrintable(QStringLiteral("the alarm is armed at the tick due at %1 ms").arg(ms)));
+            reels.ticks.clear();
+            ++wakeUps;
+            QCOMPARE(reels.clock.deliverDue(*next), int(expected.size()));
+            QCOMPARE(reels.ticks, expected);
+        }
+        QCOMPARE(wakeUps, 4 * 8);
+    }
+
+    // A loop that stalls for a second misses no tick: they all come as soon
+    // as it runs, in time order and, at each instant, in reel order.
+    void test_aStalledLoopLosesNoTick()
+    {
+        ThreeReels reels(Alarm::Kind::Portable);
+        const Clock::time_point t0 = Clock::now();
+        reels.startAll(t0);
+        std::vector<int> expected;
+        for (int ms = 1; ms <= 1000; ++ms) {
+            for (const int reel : idealTicksAt(ms))
+                expected.push_back(reel);
+        }
+        QCOMPARE(reels.clock.deliverDue(t0 + 1000ms + 500us), 10 + 6 + 5);
+        QCOMPARE(reels.ticks, expected);
+        // ...and the schedule goes on from there, not from the late delivery.
+        QCOMPARE(*reels.clock.nextDue(), t0 + 3us + 1050ms); // reel 2, its seventh period on
+    }
+
+    // A handler may stop another reel in the middle of an instant: that reel
+    // then does not tick, although it was due.
+    void test_aReelStoppedByAnEarlierTickOfTheSameInstantDoesNotTick()
+    {
+        ThreeReels reels(Alarm::Kind::Portable);
+        const Clock::time_point t0 = Clock::now();
+        reels.startAll(t0);
+        QCOMPARE(reels.clock.deliverDue(t0 + 250ms), 4);
+        reels.ticks.clear();
+        // At 300 ms reels 1 and 2 are both due; reel 1's tick stops reel 2.
+        QObject::connect(reels.timers[0].get(), &IntervalTimer::tick, &reels.clock,
+                         [&reels] { reels.clock.cancel(reels.timers[1].get()); });
+        QCOMPARE(reels.clock.deliverDue(t0 + 300ms + 10us), 1);
+        QCOMPARE(reels.ticks, (std::vector<int>{1}));
+    }
+
+    // Starting a timer again counts its period from the new start.
+    void test_aNewStartCountsFromItself()
+    {
+        ThreeReels reels(Alarm::Kind::Portable);
+        const Clock::time_point t0 = Clock::now();
+        reels.clock.schedule(reels.timers[0].get(), t0, 100ms);
+        QCOMPARE(reels.clock.deliverDue(t0 + 250ms), 2);
+        reels.clock.schedule(reels.timers[0].get(), t0 + 250ms, 100ms);
+        QCOMPARE(*reels.clock.nextDue(), t0 + 350ms);
+        QCOMPARE(reels.clock.deliverDue(t0 + 349ms), 0);
+        QCOMPARE(reels.clock.deliverDue(t0 + 350ms), 1);
+        reels.clock.cancel(reels.timers[0].get());
+        QVERIFY(!reels.clock.nextDue());
+    }
+
+    void test_theGameWindowsClockHasTheBestAlarm()
+    {
+        QCOMPARE(ReelClock().alarmKind(), Alarm::bestKind());
+#ifdef Q_OS_LINUX
+        QCOMPARE(Alarm::bestKind(), Alarm::Kind::Kernel);
+#endif
+    }
+
+    // Both alarms, each through the event loop.
+    void alarmKinds()
+    {
+        QTest::addColumn<Alarm::Kind>("kind");
+        QTest::newRow("the kernel's alarm") << Alarm::Kind::Kernel;
+        QTest::newRow("the portable alarm") << Alarm::Kind::Portable;
+    }
+
+    void test_anAlarmRingsOnceForAnInstantPastAndNotAfterRearming_data()
+    {
+        alarmKinds();
+    }
+    void test_anAlarmRingsOnceForAnInstantPastAndNotAfterRearming()
+    {
+        QFETCH(Alarm::Kind, kind);
+        const std::unique_ptr<Alarm> alarm = Alarm::create(kind);
+        QCOMPARE(alarm->kind(), kind == Alarm::Kind::Kernel ? Alarm::bestKind() : kind);
+        QSignalSpy rang(alarm.get(), &Alarm::rang);
+
+        // Re-armed for an hour from now, or disarmed, before the loop ran: no ring.
+        alarm->arm(Clock::now() - 1ms);
+        alarm->arm(Clock::now() + 1h);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        alarm->arm(Clock::now() - 1ms);
+        alarm->disarm();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(rang.count(), 0);
+
+        alarm->arm(Clock::now() - 1ms);
+        QVERIFY(rang.wait(10'000));
+        QCoreApplication::processEvents();
+        QCOMPARE(rang.count(), 1);
+    }
+
+    // The clock on a real alarm: ticks already due arrive through the event
+    // loop, in time order, and the alarm is armed again for the next one.
+    void test_aClockOnARealAlarmDeliversWhatIsDue_data()
+    {
+        alarmKinds();
+    }
+    void test_aClockOnARealAlarmDeliversWhatIsDue()
+    {
+        QFETCH(Alarm::Kind, kind);
+        ThreeReels reels(kind);
+        const Clock::time_point t0 = Clock::now() - 300ms - 100us;
+        reels.startAll(t0);
+        QTRY_COMPARE_WITH_TIMEOUT(reels.ticks.size(), size_t(3 + 2 + 1), 10'000);
+        QCOMPARE(reels.ticks, (std::vector<int>{1, 2, 1, 3, 1, 2}));
+        // Started again, to tick first an hour from now: nothing more comes.
+        for (int reel = 0; reel < 3; ++reel)
+            reels.clock.schedule(reels.timers[reel].get(), Clock::now() + 1h, 100ms);
+        QCoreApplication::processEvents();
+        QCOMPARE(reels.ticks.size(), size_t(6));
+    }
+};
+
+QTEST_MAIN(TestReelClock)
+#include "tst_reelclock.moc"

@@ -1,0 +1,122 @@
+#include "alarm.h"
+
+#include <QTimer>
+
+#ifdef Q_OS_LINUX
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
+#include <sys/timerfd.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+class PortableAlarm : public Alarm
+{
+public:
+    PortableAlarm()
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, &Alarm::rang);
+    }
+
+    Kind kind() const override { return Kind::Portable; }
+
+    void arm(Clock::time_point instant) override
+    {
+        // Whole milliseconds, rounded up, so that it never rings early.
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(instant - Clock::now());
+        m_timer.start(std::max(wait, std::chrono::milliseconds(0)));
+    }
+
+    void disarm() override { m_timer.stop(); }
+
+private:
+    QTimer m_timer;
+};
+
+#ifdef Q_OS_LINUX
+// A timerfd on the monotonic clock, which is the steady clock's on Linux,
+// armed at absolute instants and watched by the event loop like any socket.
+class KernelAlarm : public Alarm
+{
+public:
+    explicit KernelAlarm(int fd)
+        : m_fd(fd),
+          m_notifier(fd, QSocketNotifier::Read)
+    {
+        connect(&m_notifier, &QSocketNotifier::activated, this, &KernelAlarm::expired);
+    }
+    ~KernelAlarm() override { ::close(m_fd); }
+    KernelAlarm(const KernelAlarm &) = delete;
+    KernelAlarm &operator=(const KernelAlarm &) = delete;
+
+    static std::unique_ptr<Alarm> create()
+    {
+        const int fd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (fd < 0)
+            return nullptr;
+        return std::make_unique<KernelAlarm>(fd);
+    }
+
+    Kind kind() const override { return Kind::Kernel; }
+
+    void arm(Clock::time_point instant) override
+    {
+        const auto ns
+            = std::chrono::duration_cast<std::chrono::nanoseconds>(instant.time_since_epoch())
+                  .count();
+        itimerspec spec{};
+        // An all-zero value would disarm it: the earliest instant there is rings at once.
+        spec.it_value.tv_sec = ns > 0 ? time_t(ns / 1'000'000'000) : 0;
+        spec.it_value.tv_nsec = ns > 0 ? long(ns % 1'000'000'000) : 1;
+        ::timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+    }
+
+    void disarm() override
+    {
+        const itimerspec off{};
+        ::timerfd_settime(m_fd, 0, &off, nullptr);
+    }
+
+private:
+    void expired()
+    {
+        // Reading clears the expiry; nothing to read means it was re-armed since.
+        std::uint64_t expiries = 0;
+        if (::read(m_fd, &expiries, sizeof expiries) == sizeof expiries)
+            Q_EMIT rang();
+    }
+
+    int m_fd;
+    QSocketNotifier m_notifier;
+};
+#endif
+
+} // namespace
+
+Alarm::Kind Alarm::bestKind()
+{
+#ifdef Q_OS_LINUX
+    return Kind::Kernel;
+#else
+    return Kind::Portable;
+#endif
+}
+
+std::unique_ptr<Alarm> Alarm::create(Kind kind)
+{
+#ifdef Q_OS_LINUX
+    if (kind == Kind::Kernel) {
+        if (auto alarm = KernelAlarm::create())
+            return alarm;
+    }
+#else
+    Q_UNUSED(kind);
+#endif
+    return std::make_unique<PortableAlarm>();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+
+#include <chrono>
+#include <memory>
+
+// Wakes the event loop once, at an instant of the steady clock. The reel
+// clock keeps one armed at its next tick.
+//
+// Two kinds stand behind this one interface:
+//   - Kernel: a kernel timer armed at the instant itself (timerfd on Linux).
+//     It rings within microseconds of the instant.
+//   - Portable: the toolkit's own timer, on every platform. The toolkit
+//     counts whole milliseconds and rounds every wait up, so it rings up to
+//     about a millisecond after the instant, never before.
+class Alarm : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Clock = std::chrono::steady_clock;
+
+    enum class Kind { Kernel, Portable };
+
+    // The kernel's where the platform has one, the portable one otherwise.
+    static Kind bestKind();
+
+    // An alarm of the kind asked for; the portable kind where the platform
+    // has no other.
+    static std::unique_ptr<Alarm> create(Kind kind);
+
+    virtual Kind kind() const = 0;
+
+    // Rings once at `instant`, replacing any instant armed before. An
+    // instant already past rings as soon as the event loop runs.
+    virtual void arm(Clock::time_point instant) = 0;
+    virtual void disarm() = 0;
+
+Q_SIGNALS:
+    void rang();
+};

@@ -1,0 +1,110 @@
+#include "reelclock.h"
+
+#include "intervaltimer.h"
+
+namespace {
+
+Alarm::Kind g_defaultAlarmKind = Alarm::bestKind();
+
+} // namespace
+
+ReelClock::ReelClock(QObject *parent)
+    : ReelClock(g_defaultAlarmKind, parent)
+{
+}
+
+ReelClock::ReelClock(Alarm::Kind alarmKind, QObject *parent)
+    : QObject(parent),
+      m_alarm(Alarm::create(alarmKind))
+{
+    connect(m_alarm.get(), &Alarm::rang, this, [this] { deliverDue(Clock::now()); });
+}
+
+ReelClock::~ReelClock() = default;
+
+void ReelClock::setDefaultAlarmKind(Alarm::Kind kind)
+{
+    g_defaultAlarmKind = kind;
+}
+
+Alarm::Kind ReelClock::defaultAlarmKind()
+{
+    return g_defaultAlarmKind;
+}
+
+void ReelClock::add(IntervalTimer *timer)
+{
+    if (!entryFor(timer))
+        m_entries.push_back({timer});
+}
+
+ReelClock::Entry *ReelClock::entryFor(const IntervalTimer *timer)
+{
+    for (Entry &e : m_entries) {
+        if (e.timer == timer)
+            return &e;
+    }
+    return nullptr;
+}
+
+void ReelClock::schedule(IntervalTimer *timer, Clock::time_point start, Clock::duration period)
+{
+    add(timer);
+    Entry *e = entryFor(timer);
+    e->scheduled = true;
+    e->due = start + period;
+    e->period = period;
+    rearm();
+}
+
+void ReelClock::cancel(IntervalTimer *timer)
+{
+    if (Entry *e = entryFor(timer))
+        e->scheduled = false;
+    rearm();
+}
+
+std::optional<ReelClock::Clock::time_point> ReelClock::nextDue() const
+{
+    std::optional<Clock::time_point> next;
+    for (const Entry &e : m_entries) {
+        if (e.scheduled && e.timer && (!next || e.due < *next))
+            next = e.due;
+    }
+    return next;
+}
+
+int ReelClock::deliverDue(Clock::time_point now)
+{
+    // A tick handler may start, stop or add timers; the entries are looked up
+    // afresh after every tick, and the alarm is armed once, at the end.
+    const bool outermost = !m_delivering;
+    m_delivering = true;
+    int delivered = 0;
+    for (auto instant = nextDue(); instant && *instant <= now; instant = nextDue()) {
+        const Clock::time_point end = *instant + kSameInstant;
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            Entry &e = m_entries[i];
+            if (!e.scheduled || !e.timer || e.due > end)
+                continue;
+            e.due += e.period;
+            ++delivered;
+            Q_EMIT e.timer->tick();
+        }
+    }
+    if (outermost) {
+        m_delivering = false;
+        rearm();
+    }
+    return delivered;
+}
+
+void ReelClock::rearm()
+{
+    if (m_delivering)
+        return;
+    if (const auto next = nextDue())
+        m_alarm->arm(*next);
+    else
+        m_alarm->disarm();
+}

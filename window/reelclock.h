@@ -1,0 +1,78 @@
+#pragma once
+
+#include "alarm.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class IntervalTimer;
+
+// The one clock under the game's timer controls. Each timer keeps its own
+// period and phase; the clock keeps them all on one schedule and one alarm:
+//   - ticks that fall due at the same instant are delivered in one wake-up,
+//     in the order the timers were added (reel 1, 2, 3), each still through
+//     its own timer's tick signal and handler, one after the other;
+//   - the alarm is armed at the instant a tick falls due, not at a wait
+//     counted from whenever the loop last ran, so ticks do not drift;
+//   - a tick is never lost: ticks that a stalled event loop missed are
+//     delivered, in time order, as soon as it runs again.
+class ReelClock : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Timers restarted together, as Start restarts all three, begin their
+    // periods microseconds apart. Ticks due within this much of each other
+    // are one instant of the schedule.
+    static constexpr std::chrono::milliseconds kSameInstant{1};
+
+    explicit ReelClock(QObject *parent = nullptr);
+    ReelClock(Alarm::Kind alarmKind, QObject *parent);
+    ~ReelClock() override;
+    ReelClock(const ReelClock &) = delete;
+    ReelClock &operator=(const ReelClock &) = delete;
+
+    // The alarm that new clocks get: the best that the platform has, unless
+    // a test or a benchmark asks for the portable one.
+    static void setDefaultAlarmKind(Alarm::Kind kind);
+    static Alarm::Kind defaultAlarmKind();
+    Alarm::Kind alarmKind() const { return m_alarm->kind(); }
+
+    // Takes `timer` onto the clock, after those already on it.
+    void add(IntervalTimer *timer);
+
+    // Ticks `timer` every `period`, the first one period after `start`.
+    void schedule(IntervalTimer *timer, Clock::time_point start, Clock::duration period);
+    // No more ticks for `timer` until it is scheduled again.
+    void cancel(IntervalTimer *timer);
+
+    // When the next tick falls due, if any is scheduled.
+    std::optional<Clock::time_point> nextDue() const;
+
+    // Delivers every tick due by `now`, instant by instant. Returns how many
+    // it delivered. The alarm calls it with the time it rang; a test may call
+    // it with any time at all.
+    int deliverDue(Clock::time_point now);
+
+private:
+    struct Entry {
+        QPointer<IntervalTimer> timer;
+        bool scheduled = false;
+        Clock::time_point due;
+        Clock::duration period{};
+    };
+
+    Entry *entryFor(const IntervalTimer *timer);
+    void rearm();
+
+    std::unique_ptr<Alarm> m_alarm;
+    std::vector<Entry> m_entries;
+    bool m_delivering = false;
+};
