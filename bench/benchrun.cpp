@@ -161,9 +161,17 @@ void cost(double seconds)
     const Run emptyIdle = run({QStringLiteral("empty"), QStringLiteral("idle"), num(seconds)});
     const Run gameIdle = run({QStringLiteral("game"), QStringLiteral("idle"), num(seconds)});
     const Run play = run({QStringLiteral("game"), QStringLiteral("play"), num(seconds)});
-    // The floor for play: the empty window with three bare precise timers at the reels' periods.
+    const Run portable = run(
+        {QStringLiteral("game"), QStringLiteral("play"), num(seconds), QStringLiteral("portable")});
+    const Run unshown = run(
+        {QStringLiteral("game"), QStringLiteral("play"), num(seconds), QStringLiteral("unshown")});
+    // The floor for play: the empty window with three bare precise timers at the reels' periods,
     const Run timers = run({QStringLiteral("empty"), QStringLiteral("play"), num(seconds)});
+    // and the same timers each repainting a face-sized picture view, without the game.
+    const Run repaint = run({QStringLiteral("repaint"), QStringLiteral("play"), num(seconds)});
     const auto v = [](const Run &r, const char *key) { return r.values.at(QLatin1String(key)); };
+    const auto times
+        = [](double a, double b) { return num(a / std::max(0.001, b)) + QStringLiteral("x"); };
     heading("Cost, measured over the run after a second of settling");
     row("", QStringLiteral("game"), QStringLiteral("empty window"), QString(), "target");
     row("idle: CPU, % of one core", num(v(gameIdle, "cpu_percent"), 3),
@@ -172,38 +180,65 @@ void cost(double seconds)
         num(v(emptyIdle, "wakeups_per_s")), QString(), "0");
     row("idle: resident, MiB", num(v(gameIdle, "rss_kib") / 1024),
         num(v(emptyIdle, "rss_kib") / 1024), QString(), "");
-    std::printf(
-        "  playing: the baseline is the empty window with three bare timers at 100, 150, 200 ms\n");
+    std::printf("  playing: the baseline is the empty window with three bare timers at 100, 150,"
+                " 200 ms\n");
+    row("", QStringLiteral("game"), QStringLiteral("bare timers"), QStringLiteral("ratio"),
+        "target");
     row("playing: ticks per second", num(v(play, "ticks_per_s")), QStringLiteral("21.67 ideal"),
         QString(), "");
     row("playing: CPU, % of one core", num(v(play, "cpu_percent"), 3),
-        num(v(timers, "cpu_percent"), 3),
-        num(v(play, "cpu_percent") / std::max(0.001, v(timers, "cpu_percent")))
-            + QStringLiteral("x"),
-        "<= 0.3");
+        num(v(timers, "cpu_percent"), 3), times(v(play, "cpu_percent"), v(timers, "cpu_percent")),
+        "<= 2x");
     row("  of which in the kernel", num(v(play, "system_cpu_percent"), 3),
         num(v(timers, "system_cpu_percent"), 3), QString(), "");
-    const double wakeups = v(play, "wakeups_per_s");
-    row("playing: wake-ups per second", num(wakeups), num(v(timers, "wakeups_per_s")),
-        num(wakeups / (10 + 20.0 / 3 + 5)) + QStringLiteral("x"), "<= 1.2 x tick rate");
+    row("playing: wake-ups per second", num(v(play, "wakeups_per_s")),
+        num(v(timers, "wakeups_per_s")),
+        times(v(play, "wakeups_per_s"), v(timers, "wakeups_per_s")), "<= 1.1x");
     row("playing: face repaints per tick", num(v(play, "face_paints_per_tick")), QString(),
         QString(), "1");
     row("playing: other widgets repainted", num(v(play, "other_paints"), 0), QString(), QString(),
         "0");
     row("playing: resident, MiB", num(v(play, "rss_kib") / 1024), QString(), QString(), "");
+    std::printf("  what bounds it: the same timers, each repainting a face-sized picture view\n");
+    row("", QStringLiteral("game"), QStringLiteral("repainting"), QStringLiteral("ratio"), "");
+    row("playing: CPU, % of one core", num(v(play, "cpu_percent"), 3),
+        num(v(repaint, "cpu_percent"), 3), times(v(play, "cpu_percent"), v(repaint, "cpu_percent")),
+        "");
+    row("playing: wake-ups per second", num(v(play, "wakeups_per_s")),
+        num(v(repaint, "wakeups_per_s")),
+        times(v(play, "wakeups_per_s"), v(repaint, "wakeups_per_s")), "");
+    std::printf("  the game's own work: its window never shown, so nothing is repainted\n");
+    row("playing: CPU, % of one core", num(v(unshown, "cpu_percent"), 3),
+        num(v(timers, "cpu_percent"), 3),
+        times(v(unshown, "cpu_percent"), v(timers, "cpu_percent")), "");
+    row("playing: wake-ups per second", num(v(unshown, "wakeups_per_s")),
+        num(v(timers, "wakeups_per_s")),
+        times(v(unshown, "wakeups_per_s"), v(timers, "wakeups_per_s")), "");
+    std::printf("  the reel clock on the toolkit's timer (portable), against the bare timers\n");
+    row("playing: CPU, % of one core", num(v(portable, "cpu_percent"), 3),
+        num(v(timers, "cpu_percent"), 3),
+        times(v(portable, "cpu_percent"), v(timers, "cpu_percent")), "");
+    row("playing: wake-ups per second", num(v(portable, "wakeups_per_s")),
+        num(v(timers, "wakeups_per_s")),
+        times(v(portable, "wakeups_per_s"), v(timers, "wakeups_per_s")), "");
 }
 
-void ticks(double seconds, int probes)
+void ticks(double seconds, int probes, bool portable)
 {
-    const Run r = run(
-        {QStringLiteral("game"), QStringLiteral("ticks"), num(seconds), QString::number(probes)});
+    QStringList args{QStringLiteral("game"), QStringLiteral("ticks"), num(seconds),
+                     QString::number(probes)};
+    if (portable)
+        args.append(QStringLiteral("portable"));
+    const Run r = run(args);
     const double pressed = r.values.at(QStringLiteral("pressed_ns"));
     const double ended = r.values.at(QStringLiteral("ended_ns"));
     const double runMs = (ended - pressed) / 1e6;
     const std::array<double, 3> periods{100, 150, 200};
     heading(qPrintable(
-        QStringLiteral(
-            "Tick clock: %1 s of play from the press of Start, against the ideal schedule")
+        QStringLiteral("Tick clock (%1): %2 s of play from the press of Start, against the ideal "
+                       "schedule")
+            .arg(portable ? QStringLiteral("portable: the toolkit's timer")
+                          : QStringLiteral("the kernel's timer"))
             .arg(runMs / 1000, 0, 'f', 1)));
     std::printf("  %-8s %10s %10s %10s %10s %8s %10s\n", "reel", "median ms", "p99 ms", "max ms",
                 "ticks", "lost", "drift ms");
@@ -219,6 +254,7 @@ void ticks(double seconds, int probes)
             }
         }
     }
+    double latest = 0;
     for (int reel = 0; reel < 3; ++reel) {
         std::vector<double> lateness;
         lateness.reserve(times[reel].size());
@@ -230,11 +266,15 @@ void ticks(double seconds, int probes)
         const size_t tenth = std::max<size_t>(1, lateness.size() / 10);
         const std::vector<double> first(lateness.begin(), lateness.begin() + long(tenth));
         const std::vector<double> last(lateness.end() - long(tenth), lateness.end());
+        const double max
+            = lateness.empty() ? 0 : *std::max_element(lateness.begin(), lateness.end());
+        latest = std::max(latest, max);
         std::printf("  %-8d %10.3f %10.3f %10.3f %10zu %8d %10.3f\n", reel + 1, median(lateness),
-                    percentile(lateness, 99), *std::max_element(lateness.begin(), lateness.end()),
-                    times[reel].size(), lost, median(last) - median(first));
+                    percentile(lateness, 99), max, times[reel].size(), lost,
+                    median(last) - median(first));
     }
-    std::printf("  targets: p99 lateness <= 2 ms, no tick lost, no drift\n");
+    std::printf("  targets: median lateness <= 0.2 ms, p99 <= 1 ms, max <= 2 ms, no tick lost, no "
+                "drift\n");
 
     // What a STOP press sees: the indices at a random moment against the ideal schedule's.
     int probed = 0;
@@ -259,8 +299,9 @@ void ticks(double seconds, int probes)
         }
     }
     std::printf("  STOP presses at %d random moments: %d reel indices differ from the ideal "
-                "schedule's, at most %.3f ms from a tick boundary (target: within 2 ms)\n",
-                probed, differ, farthest);
+                "schedule's, at most %.3f ms from a tick boundary (target: within the latest "
+                "tick, %.3f ms)\n",
+                probed, differ, farthest, latest);
 }
 
 void instructions()
@@ -330,7 +371,8 @@ int main(int argc, char *argv[])
     startup(quick ? 5 : 21);
     memory(quick ? 10'000 : 100'000);
     cost(quick ? 3 : 10);
-    ticks(quick ? 5 : 30, quick ? 200 : 3000);
+    ticks(quick ? 5 : 30, quick ? 200 : 3000, false);
+    ticks(quick ? 5 : 30, quick ? 200 : 3000, true);
     instructions();
     return 0;
 }

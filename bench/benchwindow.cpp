@@ -4,13 +4,21 @@
 //   bench_window game|empty|text startup      times to the first frame on screen
 //   bench_window game|empty idle SECONDS      cost of sitting there, nothing turning
 //   bench_window game play SECONDS            cost of play, all three reels turning
+//   bench_window empty play SECONDS           the same for three bare timers that do nothing
+//   bench_window repaint play SECONDS         ...and for three timers that each repaint a face
 //   bench_window game ticks SECONDS PROBES    every tick's time, and what STOP presses would freeze
 //   bench_window game direct TICKS            TICKS ticks delivered directly (for callgrind)
 //   bench_window game memory TICKS            resident memory before and after TICKS ticks
+//
+// "portable" after the arguments runs the game's reel clock on the toolkit's
+// own timer instead of the kernel's; "unshown" never shows the window, so the
+// reels turn without anything being repainted.
 
 #include "form1.h"
 #include "intervaltimer.h"
 #include "pictureview.h"
+#include "reelclock.h"
+#include "strip.h"
 #include "toolkit.h"
 
 #include <QApplication>
@@ -211,7 +219,8 @@ int recordTicks(Form1 &game, double seconds, int probes)
     };
     std::vector<Probe> seen;
     seen.reserve(size_t(probes));
-    std::mt19937 random(20261212);
+    // The same moments in every run, so that runs compare.
+    std::mt19937 random(20261212); // NOLINT(bugprone-random-generator-seed)
     const int spacingMs = std::max(1, int(seconds * 1000 / std::max(1, probes)));
     std::function<void()> probe = [&] {
         seen.push_back({monotonicNs(), {game.Shown1, game.Shown2, game.Shown3}});
@@ -275,7 +284,11 @@ int main(int argc, char *argv[])
     }
     const bool isGame = std::strcmp(argv[1], "game") == 0;
     const std::string mode = argv[2];
-    const double amount = argc > 3 ? std::atof(argv[3]) : 0;
+    const double amount = argc > 3 ? QByteArray(argv[3]).toDouble() : 0;
+    const int probes = argc > 4 ? QByteArray(argv[4]).toInt() : 1000;
+    if (std::strcmp(argv[argc - 1], "portable") == 0)
+        ReelClock::setDefaultAlarmKind(Alarm::Kind::Portable);
+    const bool unshown = std::strcmp(argv[argc - 1], "unshown") == 0;
 
     toolkit::prepare();
     int toolkitArgc = 1;
@@ -301,7 +314,8 @@ int main(int argc, char *argv[])
         }
     }
     const qint64 windowReady = monotonicNs() - started;
-    window->show();
+    if (!unshown)
+        window->show();
 
     if (mode == "startup")
         return startup(*window, appReady, windowReady);
@@ -311,18 +325,37 @@ int main(int argc, char *argv[])
         return measureCost(*window, game, amount);
     if (mode == "play") {
         // The toolkit's floor for ticking: three precise timers at the reels'
-        // periods that do nothing at all.
+        // periods that do nothing at all ("empty")...
         std::array<QTimer, 3> timers;
         const std::array<int, 3> periods{100, 150, 200};
+        // ...or that each put the next of four portraits on a picture view of
+        // a face's size and place, as a reel does ("repaint").
+        const std::array<QRect, 3> faces{QRect(24, 48, 97, 89), QRect(152, 48, 88, 88),
+                                         QRect(280, 48, 95, 85)};
+        std::array<PictureView *, 3> views{};
+        std::array<QPixmap, 4> portraits;
+        for (int i = 0; i < 4; ++i)
+            portraits[i] = pictures::load(i);
+        std::array<int, 3> shown{};
+        const bool repaint = std::strcmp(argv[1], "repaint") == 0;
         for (int i = 0; i < 3; ++i) {
+            if (repaint) {
+                views[i] = new PictureView(window.get());
+                views[i]->setGeometry(faces[i]);
+                views[i]->setPicture(portraits[0]);
+                views[i]->show();
+            }
             timers[i].setTimerType(Qt::PreciseTimer);
-            QObject::connect(&timers[i], &QTimer::timeout, window.get(), [] {});
+            QObject::connect(&timers[i], &QTimer::timeout, window.get(), [&, i] {
+                if (views[i])
+                    views[i]->setPicture(portraits[++shown[i] % 4]);
+            });
             timers[i].start(periods[i]);
         }
         return measureCost(*window, nullptr, amount);
     }
     if (mode == "ticks" && game)
-        return recordTicks(*game, amount, argc > 4 ? std::atoi(argv[4]) : 1000);
+        return recordTicks(*game, amount, probes);
     if ((mode == "direct" || mode == "memory") && game) {
         game->Command1->click();
         game->Timer1->setEnabled(false); // ticks come from the loop below only

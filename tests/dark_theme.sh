@@ -11,7 +11,6 @@ set -uo pipefail
 session_begin "$@"
 start_x11 || exit 1
 game=$1
-contrast() { /usr/bin/python3 "$(dirname "$0")/xwdcontrast.py" "$@"; }
 at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
 
 QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark "$game" &
@@ -22,19 +21,17 @@ check "the window appears" test -n "$window"
 click_at "$window" $STOP3 # before any round: a verdict to read
 verdict_shows "$window"
 sleep 0.3
-dump=$XDG_RUNTIME_DIR/window.xwd
-xwd -silent -id "$window" -out "$dump"
 
 # The theme is in force: the QUIT button's face is dark, not the light default.
-button=$(contrast "$dump" 430 20 36 4 000000)
+button=$(window_pixels "$window" contrast 430 20 36 4 000000)
 check "the dark theme is in force: QUIT's face is within 3:1 of black (is $button:1)" at_least 3 "$button"
 
 # Inside the result label, on white, and inside each caption, on pale yellow.
-verdict=$(contrast "$dump" 89 249 263 31 ffffff)
+verdict=$(window_pixels "$window" contrast 89 249 263 31 ffffff)
 check "the verdict reads at $verdict:1 on white" at_least "$verdict" 4.5
 for caption in "二男 32 296 57 17" "私 112 296 41 17" "娘 192 296 57 17" "妻 272 296 41 17" "長男 336 296 57 17"; do
     read -r name x y w h <<<"$caption"
-    ratio=$(contrast "$dump" "$x" "$y" "$w" "$h" ffffc0)
+    ratio=$(window_pixels "$window" contrast "$x" "$y" "$w" "$h" ffffc0)
     check "the caption $name reads at $ratio:1 on pale yellow" at_least "$ratio" 4.5
 done
 

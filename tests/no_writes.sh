@@ -23,10 +23,8 @@ ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq -o "$
 tracer=$!
 window=$(game_window)
 check "the window appears" test -n "$window"
-xdotool key --window "$window" space
-xdotool mousemove --window "$window" 72 208 click 1 mousemove --window "$window" 200 210 click 1 \
-    mousemove --window "$window" 328 208 click 1
-xdotool mousemove --window "$window" 448 32 click 1
+play_round "$window"
+click_at "$window" $QUIT
 timeout 20 tail --pid="$tracer" -f /dev/null
 wait "$tracer"
 check "the traced game exits with status 0" test $? -eq 0

@@ -168,30 +168,20 @@ ended_cleanly() { # pid, how it was ended
     check "$how: nothing left running" bash -c "! kill -0 $pid 2>/dev/null && ! ps --ppid $$ -o comm= | grep -q stop-game"
 }
 
-# How many pixels of the rectangle x, y, w, h of the window are not white.
-ink_in() {
-    local window=$1 x=$2 y=$3 w=$4 h=$5 file
+# Reads pixels of a rectangle of the window: xwdpixels.py's commands, on a
+# dump of the window taken now.
+window_pixels() { # window, then the command and its arguments after the file
+    local window=$1 command=$2 file status
+    shift 2
     file=$(mktemp)
     xwd -silent -id "$window" -out "$file"
-    # XWD header: big-endian 32-bit fields; pixels follow the header and colour map.
-    local fields header_size bits_per_pixel bytes_per_line ncolors
-    read -r -a fields <<<"$(od -An -v -tu4 --endian=big -N 100 "$file" | tr -s ' \n' ' ')"
-    header_size=${fields[0]}
-    bits_per_pixel=${fields[11]}
-    bytes_per_line=${fields[12]}
-    ncolors=${fields[19]}
-    if [ "$bits_per_pixel" -ne 32 ]; then
-        echo "unexpected $bits_per_pixel bits per pixel" >&2
-        rm -f "$file"
-        echo 0
-        return
-    fi
-    local data=$((header_size + ncolors * 12)) ink=0 row
-    for ((row = y; row < y + h; row++)); do
-        # Each pixel is 4 bytes; count those whose blue, green or red byte is below 0xff.
-        ink=$((ink + $(od -An -v -tx1 -j $((data + row * bytes_per_line + x * 4)) -N $((w * 4)) "$file" |
-            tr -s ' \n' '\n' | grep -v '^$' | awk 'NR % 4 != 0 && $1 != "ff" { n++ } NR % 4 == 0 { } END { print n + 0 }')))
-    done
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/xwdpixels.py" "$command" "$file" "$@"
+    status=$?
     rm -f "$file"
-    echo "$ink"
+    return "$status"
+}
+
+# How many pixels of the rectangle x, y, w, h of the window are not white.
+ink_in() {
+    window_pixels "$1" ink "$2" "$3" "$4" "$5"
 }

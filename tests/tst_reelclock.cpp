@@ -50,6 +50,12 @@ struct ThreeReels {
     }
 };
 
+// When the clock's next tick falls due; the end of time if none is scheduled.
+Clock::time_point nextDue(const ReelClock &clock)
+{
+    return clock.nextDue().value_or(Clock::time_point::max());
+}
+
 // The reels that tick at `ms` after a common start, with ticks exactly on
 // their periods, in reel order.
 std::vector<int> idealTicksAt(int ms)
@@ -80,20 +86,18 @@ private Q_SLOTS:
         int wakeUps = 0;
         for (int ms = 1; ms <= 2400; ++ms) {
             const std::vector<int> expected = idealTicksAt(ms);
-            const auto next = reels.clock.nextDue();
-            QVERIFY(next);
+            const Clock::time_point next = nextDue(reels.clock);
+            const Clock::time_point ideal = t0 + std::chrono::milliseconds(ms);
             if (expected.empty()) {
-                QVERIFY2(*next > t0 + std::chrono::milliseconds(ms),
-                         qPrintable(QString::number(ms)));
+                QVERIFY2(next > ideal, qPrintable(QString::number(ms)));
                 continue;
             }
             QVERIFY2(
-                *next >= t0 + std::chrono::milliseconds(ms)
-                    && *next < t0 + std::chrono::milliseconds(ms) + 1ms,
+                next >= ideal && next < ideal + 1ms,
                 qPrintable(QStringLiteral("the alarm is armed at the tick due at %1 ms").arg(ms)));
             reels.ticks.clear();
             ++wakeUps;
-            QCOMPARE(reels.clock.deliverDue(*next), int(expected.size()));
+            QCOMPARE(reels.clock.deliverDue(next), int(expected.size()));
             QCOMPARE(reels.ticks, expected);
         }
         QCOMPARE(wakeUps, 4 * 8);
@@ -114,7 +118,7 @@ private Q_SLOTS:
         QCOMPARE(reels.clock.deliverDue(t0 + 1000ms + 500us), 10 + 6 + 5);
         QCOMPARE(reels.ticks, expected);
         // ...and the schedule goes on from there, not from the late delivery.
-        QCOMPARE(*reels.clock.nextDue(), t0 + 3us + 1050ms); // reel 2, its seventh period on
+        QCOMPARE(nextDue(reels.clock), t0 + 3us + 1050ms); // reel 2, its seventh period on
     }
 
     // A handler may stop another reel in the middle of an instant: that reel
@@ -141,11 +145,11 @@ private Q_SLOTS:
         reels.clock.schedule(reels.timers[0].get(), t0, 100ms);
         QCOMPARE(reels.clock.deliverDue(t0 + 250ms), 2);
         reels.clock.schedule(reels.timers[0].get(), t0 + 250ms, 100ms);
-        QCOMPARE(*reels.clock.nextDue(), t0 + 350ms);
+        QCOMPARE(nextDue(reels.clock), t0 + 350ms);
         QCOMPARE(reels.clock.deliverDue(t0 + 349ms), 0);
         QCOMPARE(reels.clock.deliverDue(t0 + 350ms), 1);
         reels.clock.cancel(reels.timers[0].get());
-        QVERIFY(!reels.clock.nextDue());
+        QCOMPARE(nextDue(reels.clock), Clock::time_point::max());
     }
 
     void test_theGameWindowsClockHasTheBestAlarm()

@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 
 // Wakes the event loop once, at an instant of the steady clock. The reel
@@ -21,7 +22,7 @@ class Alarm : public QObject
 public:
     using Clock = std::chrono::steady_clock;
 
-    enum class Kind { Kernel, Portable };
+    enum class Kind : std::uint8_t { Kernel, Portable };
 
     // The kernel's where the platform has one, the portable one otherwise.
     static Kind bestKind();

@@ -49,6 +49,10 @@ ReelClock::Entry *ReelClock::entryFor(const IntervalTimer *timer)
 
 void ReelClock::schedule(IntervalTimer *timer, Clock::time_point start, Clock::duration period)
 {
+    if (period <= Clock::duration::zero()) {
+        cancel(timer);
+        return;
+    }
     add(timer);
     Entry *e = entryFor(timer);
     e->scheduled = true;
@@ -83,7 +87,8 @@ int ReelClock::deliverDue(Clock::time_point now)
     int delivered = 0;
     for (auto instant = nextDue(); instant && *instant <= now; instant = nextDue()) {
         const Clock::time_point end = *instant + kSameInstant;
-        for (size_t i = 0; i < m_entries.size(); ++i) {
+        // By index: a handler that adds a timer may move the entries.
+        for (size_t i = 0; i < m_entries.size(); ++i) { // NOLINT(modernize-loop-convert)
             Entry &e = m_entries[i];
             if (!e.scheduled || !e.timer || e.due > end)
                 continue;

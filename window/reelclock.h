@@ -48,7 +48,8 @@ public:
     // Takes `timer` onto the clock, after those already on it.
     void add(IntervalTimer *timer);
 
-    // Ticks `timer` every `period`, the first one period after `start`.
+    // Ticks `timer` every `period`, the first one period after `start`. A
+    // period of zero or less cancels it.
     void schedule(IntervalTimer *timer, Clock::time_point start, Clock::duration period);
     // No more ticks for `timer` until it is scheduled again.
     void cancel(IntervalTimer *timer);
