@@ -220,7 +220,7 @@ int recordTicks(Form1 &game, double seconds, int probes)
     std::vector<Probe> seen;
     seen.reserve(size_t(probes));
     // The same moments in every run, so that runs compare.
-    std::mt19937 random(20261212); // NOLINT(bugprone-random-generator-seed)
+    std::mt19937 random(20261212);
     const int spacingMs = std::max(1, int(seconds * 1000 / std::max(1, probes)));
     std::function<void()> probe = [&] {
         seen.push_back({monotonicNs(), {game.Shown1, game.Shown2, game.Shown3}});

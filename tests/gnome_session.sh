@@ -35,16 +35,8 @@ sleep 0.5
 check "still 511 x 416 after asking for another size and for maximizing (is $(size))" test "$(size)" = 511x416
 
 play_round "$window"
-click_at "$window" $QUIT
-ended_cleanly "$pid" "QUIT"
-
-"$game" &
-pid=$!
-window=$(game_window)
-check "the window appears again" test -n "$window"
-play_round "$window"
-wmctrl -i -c "$window"
-ended_cleanly "$pid" "close request"
+end_game "$pid" "$window" QUIT
+play_and_end "$game" "close request"
 
 # The user's own choice of platform: a native Wayland window.
 QT_QPA_PLATFORM=wayland "$game" &

@@ -11,20 +11,7 @@ session_begin "$@"
 start_x11 || exit 1
 game=$1
 
-"$game" &
-pid=$!
-window=$(game_window)
-check "the window appears" test -n "$window"
-play_round "$window"
-click_at "$window" $QUIT
-ended_cleanly "$pid" "QUIT"
-
-"$game" &
-pid=$!
-window=$(game_window)
-check "the window appears again" test -n "$window"
-play_round "$window"
-wmctrl -i -c "$window"
-ended_cleanly "$pid" "close request"
+play_and_end "$game" QUIT
+play_and_end "$game" "close request"
 
 finish

@@ -181,6 +181,28 @@ window_pixels() { # window, then the command and its arguments after the file
     return "$status"
 }
 
+# Ends the game on `window` as the user may: "QUIT", by its button, or
+# "close request", by the window manager's close box.
+end_game() { # pid, window, how
+    if [ "$3" = QUIT ]; then
+        click_at "$2" $QUIT
+    else
+        wmctrl -i -c "$2"
+    fi
+    ended_cleanly "$1" "$3"
+}
+
+# Starts the game, plays a round in its window and ends it (see end_game).
+play_and_end() { # game, how
+    local pid window
+    "$1" &
+    pid=$!
+    window=$(game_window)
+    check "the window appears (to be ended by $2)" test -n "$window"
+    play_round "$window"
+    end_game "$pid" "$window" "$2"
+}
+
 # How many pixels of the rectangle x, y, w, h of the window are not white.
 ink_in() {
     window_pixels "$1" ink "$2" "$3" "$4" "$5"

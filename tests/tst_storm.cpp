@@ -297,7 +297,7 @@ private Q_SLOTS:
             return stage == 3;
         };
         // A fixed sequence: the shrinking is checked on the same events every run.
-        std::mt19937 random(7); // NOLINT(bugprone-random-generator-seed)
+        std::mt19937 random(7);
         std::vector<Event> events;
         events.reserve(503);
         for (int i = 0; i < 500; ++i)

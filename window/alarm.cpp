@@ -70,11 +70,11 @@ public:
         const auto ns
             = std::chrono::duration_cast<std::chrono::nanoseconds>(instant.time_since_epoch())
                   .count();
-        itimerspec spec{};
+        itimerspec expiry{};
         // An all-zero value would disarm it: the earliest instant there is rings at once.
-        spec.it_value.tv_sec = ns > 0 ? time_t(ns / 1'000'000'000) : 0;
-        spec.it_value.tv_nsec = ns > 0 ? long(ns % 1'000'000'000) : 1;
-        ::timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+        expiry.it_value.tv_sec = ns > 0 ? time_t(ns / 1'000'000'000) : 0;
+        expiry.it_value.tv_nsec = ns > 0 ? long(ns % 1'000'000'000) : 1;
+        ::timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &expiry, nullptr);
     }
 
     void disarm() override
