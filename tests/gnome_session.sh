@@ -20,6 +20,8 @@ check "the window appears on the session's X display" test -n "$window"
 check "through X11, not as a native Wayland window" \
     bash -c "grep -q platforms/libqxcb /proc/$pid/maps && ! grep -q platforms/libqwayland /proc/$pid/maps"
 
+check "its own icon, for the task bar" has_icon_sizes "$window" 16 32 48 64
+
 # What mutter lets the user do with the window, and the size it holds it to.
 actions=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)
 echo "$actions"

@@ -129,6 +129,17 @@ game_window() {
     timeout 20 xdotool search --sync --onlyvisible --name '^STOP$' | head -n 1
 }
 
+# The window carries its own icon, so that a task bar shows it where no
+# desktop entry is installed: _NET_WM_ICON holds it at the sizes given.
+has_icon_sizes() { # window, then sizes
+    local window=$1 icon size
+    shift
+    icon=$(xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)')
+    for size in "$@"; do
+        grep -qx "Icon ($size x $size)" <<<"$icon" || return 1
+    done
+}
+
 # Clicks at x, y in the window's client area, in pixels.
 click_at() {
     xdotool mousemove --window "$1" "$2" "$3" click 1

@@ -21,6 +21,7 @@ check "minimum size 511 x 416" grep -q "minimum size: 511 by 416" <<<"$hints"
 check "maximum size 511 x 416" grep -q "maximum size: 511 by 416" <<<"$hints"
 check "the window system chooses the position" bash -c '! grep -q "location" <<<"$1"' _ "$hints"
 
+check "its own icon, at 16 to 64 pixels" has_icon_sizes "$window" 16 32 48 64
 check "title STOP" grep -qx '_NET_WM_NAME(UTF8_STRING) = "STOP"' <<<"$(xprop -id "$window" _NET_WM_NAME)"
 
 # _MOTIF_WM_HINTS = flags, functions, decorations, input mode, status
