@@ -2,6 +2,7 @@
 
 #include "form1.h"
 #include "intervaltimer.h"
+#include "reelclock.h"
 
 #include <QTest>
 
@@ -18,10 +19,24 @@ struct ReelDriver {
         return std::array<IntervalTimer *, 3>{form.Timer1, form.Timer2, form.Timer3}[reel - 1];
     }
 
+    // The window's own clock would tick the reels too, whenever the event
+    // loop runs after their time has come, as a slow run (a sanitizer
+    // build, a busy machine) lets it. It is held back: every tick comes from
+    // here, and the timers still count as ticking.
+    void holdRealClock() const
+    {
+        ReelClock *clock = form.Timer1->clock();
+        if (!clock->nextDue())
+            return;
+        for (int r = 1; r <= 3; ++r)
+            clock->cancel(timer(r));
+    }
+
     bool tick(int reel) const
     {
         if (!timer(reel)->isTicking())
             return false;
+        holdRealClock();
         switch (reel) {
         case 1:
             form.Timer1_Timer();
