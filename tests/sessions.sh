@@ -52,14 +52,35 @@ wait_for() {
 }
 
 start_x11() {
-    local number=$XDG_RUNTIME_DIR/x11-display
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number" 2>"$XDG_RUNTIME_DIR/xvfb.log" &
-    kill_on_exit+=("$!")
-    wait_for test -s "$number" || return 1
-    export DISPLAY=:$(cat "$number")
-    icewm >/dev/null 2>&1 &
-    kill_on_exit+=("$!")
-    wait_for wmctrl -m
+    # A display number of its own, far above those that GNOME's compositor
+    # takes for its Xwayland (from :0 up), which other tests start side by
+    # side with this one. A number already taken makes Xvfb exit at once.
+    # -noreset: the server would otherwise reset when the probe below
+    # disconnects, and turn away the window manager while it does.
+    local number pid
+    for number in $(shuf -i 100-899 -n 20); do
+        Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp -noreset 2>"$XDG_RUNTIME_DIR/xvfb.log" &
+        pid=$!
+        for _ in $(seq 100); do
+            kill -0 "$pid" 2>/dev/null || break
+            if xdpyinfo -display ":$number" >/dev/null 2>&1 && kill -0 "$pid" 2>/dev/null; then
+                kill_on_exit+=("$pid")
+                export DISPLAY=:$number
+                icewm >"$XDG_RUNTIME_DIR/icewm.log" 2>&1 &
+                kill_on_exit+=("$!")
+                wait_for wmctrl -m || {
+                    cat "$XDG_RUNTIME_DIR/icewm.log" "$XDG_RUNTIME_DIR/xvfb.log"
+                    ps -o pid,pgid,args -p "$pid"
+                    return 1
+                }
+                return
+            fi
+            sleep 0.1
+        done
+        kill "$pid" 2>/dev/null
+    done
+    echo "no virtual X server would start" >&2
+    return 1
 }
 
 start_session_bus() {
