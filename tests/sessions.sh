@@ -70,7 +70,6 @@ start_x11() {
                 kill_on_exit+=("$!")
                 wait_for wmctrl -m || {
                     cat "$XDG_RUNTIME_DIR/icewm.log" "$XDG_RUNTIME_DIR/xvfb.log"
-                    ps -o pid,pgid,args -p "$pid"
                     return 1
                 }
                 return
