@@ -199,28 +199,23 @@ void cost(double seconds)
     row("playing: other widgets repainted", num(v(play, "other_paints"), 0), QString(), QString(),
         "0");
     row("playing: resident, MiB", num(v(play, "rss_kib") / 1024), QString(), QString(), "");
-    std::printf("  what bounds it: the same timers, each repainting a face-sized picture view\n");
-    row("", QStringLiteral("game"), QStringLiteral("repainting"), QStringLiteral("ratio"), "");
-    row("playing: CPU, % of one core", num(v(play, "cpu_percent"), 3),
-        num(v(repaint, "cpu_percent"), 3), times(v(play, "cpu_percent"), v(repaint, "cpu_percent")),
-        "");
-    row("playing: wake-ups per second", num(v(play, "wakeups_per_s")),
-        num(v(repaint, "wakeups_per_s")),
-        times(v(play, "wakeups_per_s"), v(repaint, "wakeups_per_s")), "");
-    std::printf("  the game's own work: its window never shown, so nothing is repainted\n");
-    row("playing: CPU, % of one core", num(v(unshown, "cpu_percent"), 3),
-        num(v(timers, "cpu_percent"), 3),
-        times(v(unshown, "cpu_percent"), v(timers, "cpu_percent")), "");
-    row("playing: wake-ups per second", num(v(unshown, "wakeups_per_s")),
-        num(v(timers, "wakeups_per_s")),
-        times(v(unshown, "wakeups_per_s"), v(timers, "wakeups_per_s")), "");
-    std::printf("  the reel clock on the toolkit's timer (portable), against the bare timers\n");
-    row("playing: CPU, % of one core", num(v(portable, "cpu_percent"), 3),
-        num(v(timers, "cpu_percent"), 3),
-        times(v(portable, "cpu_percent"), v(timers, "cpu_percent")), "");
-    row("playing: wake-ups per second", num(v(portable, "wakeups_per_s")),
-        num(v(timers, "wakeups_per_s")),
-        times(v(portable, "wakeups_per_s"), v(timers, "wakeups_per_s")), "");
+    // CPU and wake-ups of one variant of play beside a baseline.
+    const auto compare = [&](const char *what, const Run &r, const Run &baseline) {
+        std::printf("  %s\n", what);
+        for (const char *key : {"cpu_percent", "wakeups_per_s"}) {
+            const bool cpu = std::strcmp(key, "cpu_percent") == 0;
+            row(cpu ? "playing: CPU, % of one core" : "playing: wake-ups per second",
+                num(v(r, key), cpu ? 3 : 2), num(v(baseline, key), cpu ? 3 : 2),
+                times(v(r, key), v(baseline, key)), "");
+        }
+    };
+    compare("what bounds it: the same timers, each repainting a face-sized picture view (the "
+            "baseline column)",
+            play, repaint);
+    compare("the game's own work: its window never shown, so nothing is repainted", unshown,
+            timers);
+    compare("the reel clock on the toolkit's timer (portable), against the bare timers", portable,
+            timers);
 }
 
 void ticks(double seconds, int probes, bool portable)
