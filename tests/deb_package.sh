@@ -46,7 +46,7 @@ exec_line=$(sed -n 's/^Exec=//p' "$root/share/applications/org.stopgame.Stop.des
 login_path=$(sed -n 's/^ENV_PATH[[:space:]]*PATH=//p' /etc/login.defs)
 check "the menu's command ($exec_line) is found on a user's PATH ($login_path)" \
     test "$(PATH=$(sed "s|/usr|$root|g" <<<"$login_path") command -v "$exec_line")" = "$root/games/stop-game"
-check "AppStream metadata" appstreamcli validate --no-net "$root/share/metainfo/org.stopgame.Stop.metainfo.xml"
+check "AppStream metadata" "$(dirname "$0")/appstream.sh" "$root/share/metainfo/org.stopgame.Stop.metainfo.xml" >/dev/null
 for size in 48 64 128 256; do
     png=$root/share/icons/hicolor/${size}x${size}/apps/org.stopgame.Stop.png
     # PNG: width and height are big-endian at bytes 16 and 20.

@@ -5,10 +5,12 @@
 # verdict read back from the result label. QUIT, pressed the same way, ends
 # the game with exit status 0.
 #
-#   screen_reader.sh x11|wayland PATH/TO/stop-game
+#   screen_reader.sh x11|wayland|gnome PATH/TO/stop-game
 #
 # x11: a virtual X server with a window manager. wayland: a Wayland
 # compositor with no X server, where the game opens a native Wayland window.
+# gnome: GNOME's compositor as a GNOME session runs it, where the toolkit
+# loads GTK for the desktop's theme: the screen reader still finds one game.
 set -uo pipefail
 . "$(dirname "$0")/sessions.sh"
 session_begin "$@"
@@ -17,9 +19,11 @@ game=$2
 case "$kind" in
 x11) start_x11 || exit 1 ;;
 wayland) start_weston || exit 1 ;;
-*) echo "usage: screen_reader.sh x11|wayland PATH/TO/stop-game" >&2; exit 2 ;;
+gnome) start_gnome || exit 1 ;;
+*) echo "usage: screen_reader.sh x11|wayland|gnome PATH/TO/stop-game" >&2; exit 2 ;;
 esac
-start_session_bus || exit 1
+# GNOME's session has its bus already.
+[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || start_session_bus || exit 1
 start_a11y_bus || exit 1
 
 "$game" &
@@ -27,6 +31,9 @@ pid=$!
 kill_on_exit+=("$pid")
 if [ "$kind" = wayland ]; then
     check "a native Wayland window" wait_for grep -q 'platforms/libqwayland' "/proc/$pid/maps"
+fi
+if [ "$kind" = gnome ]; then
+    check "GTK is loaded for the desktop's theme" wait_for grep -q 'libgtk-3' "/proc/$pid/maps"
 fi
 /usr/bin/python3 "$(dirname "$0")/screenreader.py"
 check "the screen reader's round" test $? -eq 0

@@ -18,13 +18,17 @@ TRY_AGAIN = "もう一回 Stertキーを押して"
 PERFECT = "完璧!"
 CAPTIONS = ["二男", "私", "娘", "妻", "長男"]
 
-# Role and name of every control of the window, in no particular order.
+# Role and name of every control of the window, in no particular order. Roles
+# are compared as roles: their names for people change between releases of
+# the accessibility libraries ("push button" became "button").
+BUTTON, IMAGE, LABEL, FRAME = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_IMAGE,
+                               pyatspi.ROLE_LABEL, pyatspi.ROLE_FRAME)
 EXPECTED = sorted(
-    [("push button", name) for name in ("スタート", "STOP 1", "STOP 2", "STOP 3", "QUIT")]
-    + [("image", f"リール {reel}") for reel in (1, 2, 3)]
-    + [("label", "結果")]
-    + [("label", caption) for caption in CAPTIONS]
-    + [("image", caption) for caption in CAPTIONS]
+    [(BUTTON, name) for name in ("スタート", "STOP 1", "STOP 2", "STOP 3", "QUIT")]
+    + [(IMAGE, f"リール {reel}") for reel in (1, 2, 3)]
+    + [(LABEL, "結果")]
+    + [(LABEL, caption) for caption in CAPTIONS]
+    + [(IMAGE, caption) for caption in CAPTIONS]
 )
 
 failures = 0
@@ -48,40 +52,49 @@ def wait_for(condition, seconds=20):
     return condition()
 
 
-def find_app():
+def apps_named(name):
     desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop[i]
-        if app is not None and app.name == APP_NAME:
-            return app
-    return None
+    return [app for app in (desktop[i] for i in range(desktop.childCount))
+            if app is not None and app.name == name]
+
+
+def described(accessibles):
+    return [(a.getRoleName(), a.name) for a in accessibles]
 
 
 def main():
-    app = wait_for(find_app, 30)
-    if not check("the game is on the accessibility bus", app is not None):
+    def window_shown():
+        return any(app.childCount > 0 for app in apps_named(APP_NAME))
+
+    if not check("the game and its window are on the accessibility bus", wait_for(window_shown, 30)):
         return 1
+    # A screen reader lists applications by name: one game, not a second,
+    # empty one from a toolkit that the game loaded only for its theme, which
+    # has joined the bus by the time the window shows.
+    apps = apps_named(APP_NAME)
+    check("one application named %s: %s" % (APP_NAME, [described(app) for app in apps]),
+          len(apps) == 1)
+    app = apps[0]
     windows = [app[i] for i in range(app.childCount)]
-    check(
-        "one window, a frame named STOP: %s" % [(w.getRoleName(), w.name) for w in windows],
-        [(w.getRoleName(), w.name) for w in windows] == [("frame", "STOP")],
-    )
+    check("one window, a frame named STOP: %s" % described(windows),
+          [(w.getRole(), w.name) for w in windows] == [(FRAME, "STOP")])
     window = windows[0]
     controls = [window[i] for i in range(window.childCount)]
-    seen = sorted((c.getRoleName(), c.name) for c in controls)
-    check("every control with its role and name: %s" % seen, seen == EXPECTED)
+    seen = sorted((c.getRole(), c.name) for c in controls)
+    check("every control with its role and name: %s" % sorted(described(controls)),
+          seen == EXPECTED)
 
     def control(role, name):
-        return next(c for c in controls if c.getRoleName() == role and c.name == name)
+        return next(c for c in controls if c.getRole() == role and c.name == name)
 
     def press(name):
-        button = control("push button", name)
+        button = control(BUTTON, name)
         action = button.queryAction()
         names = [action.getName(i) for i in range(action.nActions)]
         action.doAction(names.index("Press"))
 
-    faces = [control("image", f"リール {reel}") for reel in (1, 2, 3)]
-    result = control("label", "結果")
+    faces = [control(IMAGE, f"リール {reel}") for reel in (1, 2, 3)]
+    result = control(LABEL, "結果")
 
     def face_captions():
         return [face.description for face in faces]

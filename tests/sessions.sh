@@ -144,9 +144,24 @@ exit_status_of() {
     wait "$1"
 }
 
-# The game's window on the X display, once it is mapped.
+# The game's own window on the X display, once it is mapped: the client
+# window of class stop-game that the window manager lists as a client. A
+# compositor that draws title bars in a client of its own (mutter 44 and
+# later) gives each frame the title of the window it frames, so a window
+# titled STOP may well be that frame and not the game.
 game_window() {
-    timeout 20 xdotool search --sync --onlyvisible --name '^STOP$' | head -n 1
+    local _ window
+    for _ in $(seq 200); do
+        for window in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*'); do
+            if xprop -id "$window" WM_CLASS 2>/dev/null | grep -q '"stop-game"$' &&
+                xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+                echo "$window"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    return 1
 }
 
 # The window carries its own icon, so that a task bar shows it where no

@@ -168,10 +168,7 @@ private Q_SLOTS:
         QTest::newRow("the portable alarm") << Alarm::Kind::Portable;
     }
 
-    void test_anAlarmRingsOnceForAnInstantPastAndNotAfterRearming_data()
-    {
-        alarmKinds();
-    }
+    void test_anAlarmRingsOnceForAnInstantPastAndNotAfterRearming_data() { alarmKinds(); }
     void test_anAlarmRingsOnceForAnInstantPastAndNotAfterRearming()
     {
         QFETCH(Alarm::Kind, kind);
@@ -198,10 +195,7 @@ private Q_SLOTS:
 
     // The clock on a real alarm: ticks already due arrive through the event
     // loop, in time order, and the alarm is armed again for the next one.
-    void test_aClockOnARealAlarmDeliversWhatIsDue_data()
-    {
-        alarmKinds();
-    }
+    void test_aClockOnARealAlarmDeliversWhatIsDue_data() { alarmKinds(); }
     void test_aClockOnARealAlarmDeliversWhatIsDue()
     {
         QFETCH(Alarm::Kind, kind);

@@ -13,7 +13,8 @@ namespace {
 // Every variable that the settings read or write.
 const QList<QByteArray> kVariables{
     "DISPLAY",         "WAYLAND_DISPLAY",          "XDG_RUNTIME_DIR",
-    "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS", "QT_XCB_NO_MITSHM"};
+    "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS", "QT_XCB_NO_MITSHM",
+    "NO_AT_BRIDGE"};
 
 // Sets exactly the given variables ("NAME=value") and clears the others.
 void useEnvironment(const QStringList &assignments)
@@ -93,6 +94,31 @@ private Q_SLOTS:
         QCOMPARE(qEnvironmentVariable("QT_QPA_PLATFORM"), platform);
         QCOMPARE(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), busAddress);
         QCOMPARE(qEnvironmentVariable("QT_XCB_NO_MITSHM"), noSharedMemory);
+    }
+
+    // GTK, loaded for its theme on a GNOME desktop, keeps its own accessibility
+    // bridge off, unless the user asked for it.
+    void test_gtkAccessibilityBridge_data()
+    {
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<QByteArray>("noBridge");
+        QTest::newRow("not set: turned off")
+            << QStringList{QStringLiteral("DISPLAY=:0")} << QByteArray("1");
+        QTest::newRow("the user's 0 stands")
+            << QStringList{QStringLiteral("DISPLAY=:0"), QStringLiteral("NO_AT_BRIDGE=0")}
+            << QByteArray("0");
+        QTest::newRow("set to nothing by the user stands, which GTK reads as on")
+            << QStringList{QStringLiteral("DISPLAY=:0"), QStringLiteral("NO_AT_BRIDGE=")}
+            << QByteArray("");
+    }
+    void test_gtkAccessibilityBridge()
+    {
+        QFETCH(QStringList, environment);
+        QFETCH(QByteArray, noBridge);
+        useEnvironment(environment);
+        toolkit::prepare();
+        QVERIFY(qEnvironmentVariableIsSet("NO_AT_BRIDGE"));
+        QCOMPARE(qgetenv("NO_AT_BRIDGE"), noBridge);
     }
 
     void test_aDisplayIsNeeded_data()

@@ -12,20 +12,43 @@
 import struct
 import sys
 
+LSB_FIRST = 0
+TRUE_COLOR, DIRECT_COLOR = 4, 5
+
+
+def channel_reader(mask):
+    """Takes one colour out of a pixel value by its mask, scaled to 0..255."""
+    shift = (mask & -mask).bit_length() - 1
+    top = mask >> shift
+    return lambda value: ((value & mask) >> shift) * 255 // top
+
 
 def pixels(path, x, y, width, height):
+    """The (red, green, blue) of every pixel of the rectangle, row by row.
+
+    The layout comes from the dump's header: bits per pixel (24 or 32 for a
+    true-colour window), the byte order of a pixel, and the colour masks.
+    """
     with open(path, "rb") as f:
         data = f.read()
     header = struct.unpack(">25I", data[:100])
-    header_size, bits_per_pixel, bytes_per_line, colours = header[0], header[11], header[12], header[19]
-    if bits_per_pixel != 32:
-        sys.exit("xwdpixels.py: %d bits per pixel, not 32" % bits_per_pixel)
+    header_size, byte_order = header[0], header[7]
+    bits_per_pixel, bytes_per_line = header[11], header[12]
+    visual_class, red_mask, green_mask, blue_mask = header[13], header[14], header[15], header[16]
+    colours = header[19]
+    if visual_class not in (TRUE_COLOR, DIRECT_COLOR) or bits_per_pixel not in (24, 32):
+        sys.exit("xwdpixels.py: a %d-bit pixel of visual class %d is not read here"
+                 % (bits_per_pixel, visual_class))
+    order = "little" if byte_order == LSB_FIRST else "big"
+    red, green, blue = (channel_reader(m) for m in (red_mask, green_mask, blue_mask))
+    size = bits_per_pixel // 8
     start = header_size + colours * 12
     for row in range(y, y + height):
         line = start + row * bytes_per_line
         for column in range(x, x + width):
-            blue, green, red = data[line + column * 4 : line + column * 4 + 3]
-            yield red, green, blue
+            at = line + column * size
+            value = int.from_bytes(data[at : at + size], order)
+            yield red(value), green(value), blue(value)
 
 
 def luminance(rgb):

@@ -34,6 +34,7 @@ void prepare()
     preferPlainImageTransfers();
     preferX11Window();
     neverStartMessageBus();
+    noSecondAccessibilityBridge();
 }
 
 void preferPlainImageTransfers()
@@ -61,6 +62,13 @@ void neverStartMessageBus()
     // An address of a kind that no library connects to: the lookup fails at
     // once, instead of falling back to starting a bus.
     qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray("disabled:"));
+}
+
+void noSecondAccessibilityBridge()
+{
+    // Set, even to nothing, is the user's choice: GTK reads only "1" as off.
+    if (!qEnvironmentVariableIsSet("NO_AT_BRIDGE"))
+        qputenv("NO_AT_BRIDGE", QByteArray("1"));
 }
 
 void roomForWholeFrames()

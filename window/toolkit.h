@@ -33,6 +33,14 @@ void preferX11Window();
 // writes a file in the home folder. Tell it that there is none instead.
 void neverStartMessageBus();
 
+// On a GNOME desktop the toolkit draws its controls with the GTK theme, and
+// so initialises GTK inside the game. GTK would then put an application of
+// its own, with nothing in it, on the accessibility bus beside the game's,
+// and a screen reader would list two games. The game's accessibility is the
+// toolkit's own; GTK's bridge is turned off (NO_AT_BRIDGE=1) unless the user
+// set that variable.
+void noSecondAccessibilityBridge();
+
 // Once the application object exists: on X11, room in the connection to the
 // X server for a whole frame of repainted reels. Every repainted face goes to
 // the server as an image of some 33 KB (four times that on a doubled

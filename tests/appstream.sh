@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The AppStream metadata, as appstreamcli validates it on Debian 12 (0.16)
+# and Debian 13 (1.x). Every finding fails, but for those named here:
+#   - url-homepage-missing (1.x): the project has no homepage yet; the owner
+#     adds it with the licence;
+#   - unknown-tag developer (before 1.0): the <developer> form that 1.x asks
+#     for is newer than 0.16, which reads past it.
+#
+#   appstream.sh METAINFO.xml
+set -uo pipefail
+report=$(appstreamcli validate --no-net --explain "$1" 2>&1)
+echo "$report"
+version=$(appstreamcli --version | grep -o '[0-9][0-9.]*' | head -n 1)
+allowed='url-homepage-missing'
+[ "${version%%.*}" -ge 1 ] || allowed+='|unknown-tag developer'
+
+failures=0
+check() {
+    local what=$1
+    shift
+    if "$@"; then echo "PASS: $what"; else echo "FAIL: $what"; failures=$((failures + 1)); fi
+}
+check "appstreamcli $version gave its verdict" grep -qE 'Validation (was successful|failed)' <<<"$report"
+# A finding: "W: org.stopgame.Stop:LINE: TAG [WHAT]".
+findings=$(sed -nE 's/^[EWI]: [^:]*:[^:]*: //p' <<<"$report")
+unexpected=$(grep -vxE "$allowed" <<<"$findings")
+check "no finding but those named (${allowed//|/, })${unexpected:+: $unexpected}" test -z "$unexpected"
+echo "$failures failed"
+[ "$failures" -eq 0 ]
