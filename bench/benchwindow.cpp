@@ -6,6 +6,8 @@
 //   bench_window game play SECONDS            cost of play, all three reels turning
 //   bench_window empty play SECONDS           the same for three bare timers that do nothing
 //   bench_window repaint play SECONDS         ...and for three timers that each repaint a face
+//   bench_window plain play SECONDS           ...and for three timers that each repaint a plain
+//                                             image of a face's size (the plain-repaint probe)
 //   bench_window game ticks SECONDS PROBES    every tick's time, and what STOP presses would freeze
 //   bench_window game direct TICKS            TICKS ticks delivered directly (for callgrind)
 //   bench_window game memory TICKS            resident memory before and after TICKS ticks
@@ -23,6 +25,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
@@ -125,6 +128,38 @@ protected:
 private:
     std::function<void()> m_done;
     bool m_seen = false;
+};
+
+// The plain-repaint probe's face: one of four flat-coloured 95 x 85 images,
+// RGB32, drawn as they are, with the toolkit's defaults.
+class PlainFace : public QWidget
+{
+public:
+    explicit PlainFace(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        for (int i = 0; i < int(m_images.size()); ++i) {
+            m_images[size_t(i)] = QImage(95, 85, QImage::Format_RGB32);
+            m_images[size_t(i)].fill(QColor::fromHsv(i * 80, 200, 200));
+        }
+    }
+    void next()
+    {
+        ++m_shown;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent * /*event*/) override
+    {
+        QPainter painter(this);
+        painter.drawImage(0, 0, m_images[size_t(m_shown % 4)]);
+    }
+
+private:
+    std::array<QImage, 4> m_images;
+    int m_shown = 0;
 };
 
 // Counts paint events per widget.
@@ -333,12 +368,19 @@ int main(int argc, char *argv[])
         const std::array<QRect, 3> faces{QRect(24, 48, 97, 89), QRect(152, 48, 88, 88),
                                          QRect(280, 48, 95, 85)};
         std::array<PictureView *, 3> views{};
+        std::array<PlainFace *, 3> plainFaces{};
         std::array<QPixmap, 4> portraits;
         for (int i = 0; i < 4; ++i)
             portraits[i] = pictures::load(i);
         std::array<int, 3> shown{};
         const bool repaint = std::strcmp(argv[1], "repaint") == 0;
+        const bool plain = std::strcmp(argv[1], "plain") == 0;
         for (int i = 0; i < 3; ++i) {
+            if (plain) {
+                plainFaces[i] = new PlainFace(window.get());
+                plainFaces[i]->setGeometry(24 + i * 128, 48, 95, 85);
+                plainFaces[i]->show();
+            }
             if (repaint) {
                 views[i] = new PictureView(window.get());
                 views[i]->setGeometry(faces[i]);
@@ -349,6 +391,8 @@ int main(int argc, char *argv[])
             QObject::connect(&timers[i], &QTimer::timeout, window.get(), [&, i] {
                 if (views[i])
                     views[i]->setPicture(portraits[++shown[i] % 4]);
+                if (plainFaces[i])
+                    plainFaces[i]->next();
             });
             timers[i].start(periods[i]);
         }

@@ -6,9 +6,13 @@
 #   - unknown-tag developer (before 1.0): the <developer> form that 1.x asks
 #     for is newer than 0.16, which reads past it.
 #
-#   appstream.sh METAINFO.xml
+#   appstream.sh METAINFO.xml|TREE
+#
+# A folder is validated as the tree of an installed package, as lintian does.
 set -uo pipefail
-report=$(appstreamcli validate --no-net --explain "$1" 2>&1)
+command=validate
+[ -d "$1" ] && command=validate-tree
+report=$(appstreamcli "$command" --no-net --explain "$1" 2>&1)
 echo "$report"
 version=$(appstreamcli --version | grep -o '[0-9][0-9.]*' | head -n 1)
 allowed='url-homepage-missing'

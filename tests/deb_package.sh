@@ -80,11 +80,21 @@ check "no Homepage field" test -z "$(dpkg-deb -f "$deb" Homepage)"
 invented=$(grep -rIlE 'https?://[^ ]*stopgame|@stopgame' "$work/root")
 check "no invented address in the files${invented:+: $invented}" test -z "$invented"
 
-# Debian's package checker: no error and no warning.
-lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1
+# Debian's package checker: no error and no warning, but one. Debian 13's
+# lintian warns of appstream-metadata-validation-failed for every finding of
+# its appstreamcli, url-homepage-missing included; that warning passes only
+# while the package's tree, validated as lintian validates it, has no other.
+lintian --fail-on none --display-info "$deb" >"$work/lintian.log" 2>&1
 status=$?
 echo "lintian: $(grep -v 'running with root privileges' "$work/lintian.log" || echo no tags)"
-check "lintian passes the package" test "$status" -eq 0
+check "lintian ran (status $status)" test "$status" -eq 0
+tags=$(sed -nE 's/^[EW]: [^ ]+: ([^ ]+).*/\1/p' "$work/lintian.log" | sort -u)
+unexpected=$(grep -vx appstream-metadata-validation-failed <<<"$tags")
+check "lintian: no error and no warning${unexpected:+: $unexpected}" test -z "$unexpected"
+if grep -qx appstream-metadata-validation-failed <<<"$tags"; then
+    check "lintian's AppStream warning comes from url-homepage-missing alone" \
+        "$(dirname "$0")/appstream.sh" "$work/root"
+fi
 
 # A plain install into a prefix lays out the very same files.
 DESTDIR="$work/plain" cmake --install "$build" --prefix /usr >/dev/null
