@@ -149,11 +149,14 @@ exit_status_of() {
 # compositor that draws title bars in a client of its own (mutter 44 and
 # later) gives each frame the title of the window it frames, so a window
 # titled STOP may well be that frame and not the game.
+#
+#   game_window [CLASS]   the class, stop-game unless given (Wine names a
+#                         program's windows after its file, stop-game.exe)
 game_window() {
-    local _ window
+    local _ window class=${1:-stop-game}
     for _ in $(seq 200); do
         for window in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*'); do
-            if xprop -id "$window" WM_CLASS 2>/dev/null | grep -q '"stop-game"$' &&
+            if xprop -id "$window" WM_CLASS 2>/dev/null | grep -qF "\"$class\"" &&
                 xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable'; then
                 echo "$window"
                 return 0

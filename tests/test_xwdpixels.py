@@ -7,6 +7,7 @@ either order. Each dump holds the same 3 x 2 picture.
 
 import os
 import struct
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -72,6 +73,23 @@ class ReadsEveryLayout(unittest.TestCase):
             with self.subTest(layout=layout):
                 self.assertEqual(self.read(dump(bits, order, masks), 1, 1, 2, 1),
                                  [(255, 255, 192), (255, 255, 255)])
+
+    def test_columnsAndMeanOfARectangle(self):
+        data = dump(24, 1, (0xFF0000, 0xFF00, 0xFF))
+        with tempfile.NamedTemporaryFile(suffix=".xwd") as f:
+            f.write(data)
+            f.flush()
+            for command, rectangle, expected in (
+                ("columns", (0, 0, 3, 2), "3"),  # every column has ink somewhere
+                ("columns", (0, 0, 1, 1), "0"),  # one white pixel
+                ("columns", (1, 1, 2, 1), "1"),  # pale yellow, then white
+                ("mean", (1, 0, 2, 1), "128 64 128"),
+            ):
+                with self.subTest(command=command, rectangle=rectangle):
+                    out = subprocess.run(
+                        [sys.executable, xwdpixels.__file__, command, f.name, *map(str, rectangle)],
+                        capture_output=True, text=True, check=True).stdout.strip()
+                    self.assertEqual(out, expected)
 
     def test_aPaletteDumpIsRefused(self):
         data = bytearray(dump(32, 0, (0xFF0000, 0xFF00, 0xFF)))

@@ -20,7 +20,13 @@
 #include <optional>
 #include <random>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -374,11 +380,19 @@ private Q_SLOTS:
 private:
     static qint64 residentKiB()
     {
+#ifdef Q_OS_WIN
+        PROCESS_MEMORY_COUNTERS counters{};
+        counters.cb = sizeof counters;
+        if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+            return -1;
+        return qint64(counters.WorkingSetSize / 1024);
+#else
         std::ifstream statm("/proc/self/statm");
         qint64 size = 0;
         qint64 resident = 0;
         statm >> size >> resident;
         return resident * (sysconf(_SC_PAGESIZE) / 1024);
+#endif
     }
 };
 

@@ -89,7 +89,7 @@ private Q_SLOTS:
         }
         useEnvironment(environment << QStringLiteral("XDG_RUNTIME_DIR=") + runtimeDir.path());
 
-        toolkit::prepare();
+        toolkit::prepare(toolkit::Desktop::FreeDesktop);
 
         QCOMPARE(qEnvironmentVariable("QT_QPA_PLATFORM"), platform);
         QCOMPARE(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), busAddress);
@@ -116,7 +116,7 @@ private Q_SLOTS:
         QFETCH(QStringList, environment);
         QFETCH(QByteArray, noBridge);
         useEnvironment(environment);
-        toolkit::prepare();
+        toolkit::prepare(toolkit::Desktop::FreeDesktop);
         QVERIFY(qEnvironmentVariableIsSet("NO_AT_BRIDGE"));
         QCOMPARE(qgetenv("NO_AT_BRIDGE"), noBridge);
     }
@@ -139,7 +139,22 @@ private Q_SLOTS:
         QFETCH(QStringList, environment);
         QFETCH(bool, hasDisplay);
         useEnvironment(environment);
-        QCOMPARE(toolkit::hasDisplay(), hasDisplay);
+        QCOMPARE(toolkit::hasDisplay(toolkit::Desktop::FreeDesktop), hasDisplay);
+    }
+
+    // Windows: the desktop is always there, whatever the environment names,
+    // and the toolkit is left to itself. Under Wine, DISPLAY names Wine's own
+    // X server, which the toolkit must not be sent to.
+    void test_aNativeDesktopIsAlwaysThereAndLeftAlone()
+    {
+        useEnvironment({});
+        QVERIFY(toolkit::hasDisplay(toolkit::Desktop::Native));
+        useEnvironment({QStringLiteral("DISPLAY=:0")});
+        toolkit::prepare(toolkit::Desktop::Native);
+        for (const QByteArray &name : kVariables) {
+            if (name != "DISPLAY")
+                QVERIFY2(!qEnvironmentVariableIsSet(name.constData()), name.constData());
+        }
     }
 };
 

@@ -2,6 +2,11 @@
 
     xwdpixels.py ink FILE.xwd X Y WIDTH HEIGHT
         how many pixels of the rectangle are not white
+    xwdpixels.py columns FILE.xwd X Y WIDTH HEIGHT
+        how many columns of the rectangle hold a pixel that is not white:
+        the width that a text takes
+    xwdpixels.py mean FILE.xwd X Y WIDTH HEIGHT
+        the mean colour of the rectangle, as "RED GREEN BLUE"
     xwdpixels.py contrast FILE.xwd X Y WIDTH HEIGHT RRGGBB
         the contrast of the text in the rectangle against the background
         colour RRGGBB, as WCAG measures it: that of the pixel farthest from
@@ -65,12 +70,20 @@ def ratio(a, b):
 
 
 def main():
-    if len(sys.argv) < 7 or sys.argv[1] not in ("ink", "contrast"):
+    if len(sys.argv) < 7 or sys.argv[1] not in ("ink", "columns", "mean", "contrast"):
         sys.exit(__doc__)
     command, path = sys.argv[1], sys.argv[2]
     x, y, width, height = (int(v) for v in sys.argv[3:7])
     if command == "ink":
         print(sum(1 for p in pixels(path, x, y, width, height) if p != (255, 255, 255)))
+    elif command == "columns":
+        inked = {i % width for i, p in enumerate(pixels(path, x, y, width, height))
+                 if p != (255, 255, 255)}
+        print(len(inked))
+    elif command == "mean":
+        all_pixels = list(pixels(path, x, y, width, height))
+        print(" ".join(str(round(sum(p[c] for p in all_pixels) / len(all_pixels)))
+                       for c in range(3)))
     else:
         back = luminance(bytes.fromhex(sys.argv[7]))
         print("%.2f" % max(ratio(luminance(p), back) for p in pixels(path, x, y, width, height)))

@@ -4,16 +4,20 @@
 //   drawpictures OUTDIR                     write the five .bmp files into OUTDIR
 //   drawpictures --check DIR                exit 1 unless DIR holds exactly what this tool draws
 //   drawpictures --icon SIZE OUT.png        draw the program's icon from the built-in pictures
+//   drawpictures --ico OUT.ico              the same at 16 to 256 pixels, as a Windows icon
 //
 // The portraits are drawn with plain shapes only (no text), so the output is
 // the same byte for byte wherever the same Qt is installed.
 
 #include "icon.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QColor>
+#include <QDataStream>
 #include <QFile>
 #include <QImage>
+#include <QList>
 #include <QPainter>
 #include <QPainterPath>
 #include <QString>
@@ -448,6 +452,46 @@ int writeIcon(int size, const QString &out)
     return 0;
 }
 
+// The icon at every size that Windows shows, in one .ico file: a directory of
+// entries, each a whole PNG file, as Windows reads them since Vista.
+int writeWindowsIcon(const QString &out)
+{
+    const std::array<int, 7> sizes{16, 24, 32, 48, 64, 128, 256};
+    QList<QByteArray> pngs;
+    for (const int size : sizes) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        pictures::drawIcon(size).save(&buffer, "PNG");
+        pngs.append(png);
+    }
+    QByteArray ico;
+    QDataStream stream(&ico, QIODevice::WriteOnly);
+    stream.setByteOrder(QDataStream::LittleEndian);
+    constexpr quint16 kIconType = 1;
+    stream << quint16(0) << kIconType << quint16(sizes.size());
+    constexpr quint32 kHeaderBytes = 6;
+    constexpr quint32 kEntryBytes = 16;
+    quint32 offset = kHeaderBytes + kEntryBytes * quint32(sizes.size());
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        // Width and height 0 stand for 256.
+        const auto side = quint8(sizes[i] % 256);
+        constexpr quint16 kPlanes = 1;
+        constexpr quint16 kBitsPerPixel = 32;
+        stream << side << side << quint8(0) << quint8(0) << kPlanes << kBitsPerPixel
+               << quint32(pngs[qsizetype(i)].size()) << offset;
+        offset += quint32(pngs[qsizetype(i)].size());
+    }
+    for (const QByteArray &png : pngs)
+        ico.append(png);
+    QFile file(out);
+    if (!file.open(QIODevice::WriteOnly) || file.write(ico) != ico.size()) {
+        std::fprintf(stderr, "drawpictures: cannot write %s\n", qPrintable(out));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -462,8 +506,10 @@ int main(int argc, char **argv)
         if (isNumber && size >= 16 && size <= 1024)
             return writeIcon(size, QString::fromLocal8Bit(argv[3]));
     }
+    if (argc == 3 && std::strcmp(argv[1], "--ico") == 0)
+        return writeWindowsIcon(QString::fromLocal8Bit(argv[2]));
     std::fprintf(stderr,
                  "usage: drawpictures OUTDIR | drawpictures --check DIR"
-                 " | drawpictures --icon SIZE OUT.png\n");
+                 " | drawpictures --icon SIZE OUT.png | drawpictures --ico OUT.ico\n");
     return 2;
 }

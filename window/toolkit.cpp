@@ -22,15 +22,21 @@ void setUnlessSet(const char *name, const QByteArray &value)
 
 } // namespace
 
-bool hasDisplay()
+bool hasDisplay(Desktop desktop)
 {
+    if (desktop == Desktop::Native)
+        return true;
     return !qEnvironmentVariableIsEmpty("DISPLAY")
         || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
-void prepare()
+void prepare(Desktop desktop)
 {
+    // A Windows session may well carry DISPLAY too (an X server for other
+    // programs, or Wine's own environment); the toolkit has no X11 there.
+    if (desktop == Desktop::Native)
+        return;
     preferPlainImageTransfers();
     preferX11Window();
     neverStartMessageBus();

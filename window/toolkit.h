@@ -1,15 +1,37 @@
 #pragma once
 
+#include <QtGlobal>
+
+#include <cstdint>
+
 // Settings for the windowing toolkit, made before the application object
 // exists. Each yields to a setting that the user made.
 namespace toolkit {
 
-// True when there is somewhere to open the window: an X11 or Wayland display
-// is named, or the user chose the toolkit's platform.
-bool hasDisplay();
+// Where the desktop comes from.
+enum class Desktop : std::uint8_t {
+    // Linux and its kin: an X11 or a Wayland session, named in the
+    // environment, with a message bus and the settings below.
+    FreeDesktop,
+    // Windows (and any other platform): the desktop is always there, and the
+    // toolkit needs no settings from the game.
+    Native,
+};
 
-// Makes every setting below.
-void prepare();
+// The kind of desktop that this build of the game runs on.
+constexpr Desktop kThisDesktop =
+#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
+    Desktop::Native;
+#else
+    Desktop::FreeDesktop;
+#endif
+
+// True when there is somewhere to open the window: on a free desktop, an X11
+// or Wayland display is named, or the user chose the toolkit's platform.
+bool hasDisplay(Desktop desktop = kThisDesktop);
+
+// Makes every setting below that the desktop needs; none on a native one.
+void prepare(Desktop desktop = kThisDesktop);
 
 // On X11, hand repainted areas to the server as plain images rather than
 // through shared memory. A reel face is a few kilobytes, and a shared-memory
