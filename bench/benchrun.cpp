@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
@@ -218,6 +219,110 @@ void cost(double seconds)
             timers);
 }
 
+// What a program costs while it plays, read from outside as one reads any
+// program: the CPU time of every thread (/proc/PID/task/*/schedstat) and the
+// times its threads went to sleep and woke, voluntarily or not.
+struct Outside {
+    double cpuPercent = 0;
+    double wakeupsPerSecond = 0;
+};
+
+std::pair<double, double> threadTotals(qint64 pid)
+{
+    double ns = 0;
+    double switches = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile sched(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (sched.open(QIODevice::ReadOnly))
+            ns += QString::fromLatin1(sched.readAll()).section(QLatin1Char(' '), 0, 0).toDouble();
+        QFile status(tasks.filePath(task + QStringLiteral("/status")));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches")
+                || line.startsWith("nonvoluntary_ctxt_switches"))
+                switches += line.mid(line.indexOf(':') + 1).trimmed().toDouble();
+        }
+    }
+    return {ns, switches};
+}
+
+Outside measureOutside(const QString &program, const QStringList &args, double seconds,
+                       const QStringList &extraEnv = {})
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &kv : extraEnv)
+        env.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(program, args);
+    if (!p.waitForStarted()) {
+        std::fprintf(stderr, "bench_run: %s did not start\n", qPrintable(program));
+        std::exit(1);
+    }
+    // Shown, playing (the probe starts its timers a second after it shows)
+    // and settled.
+    QThread::msleep(2500);
+    const auto [ns0, sw0] = threadTotals(p.processId());
+    QThread::msleep(static_cast<unsigned long>(seconds * 1000));
+    const auto [ns1, sw1] = threadTotals(p.processId());
+    p.terminate();
+    p.waitForFinished();
+    return {100.0 * (ns1 - ns0) / 1e9 / seconds, (sw1 - sw0) / seconds};
+}
+
+// The game beside the plain-repaint probe and the bare timers, each measured
+// from outside in the same way, in turns, and the medians of the turns.
+void repaintFloor(double seconds, int turns)
+{
+    const QString probe
+        = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench_probe"));
+    std::array<std::vector<double>, 5> cpu;
+    std::array<std::vector<double>, 5> wakeups;
+    for (int turn = 0; turn < turns; ++turn) {
+        const std::array<Outside, 5> r{
+            measureOutside(g_window, {QStringLiteral("game"), QStringLiteral("run")}, seconds),
+            measureOutside(probe, {}, seconds),
+            measureOutside(g_window, {QStringLiteral("empty"), QStringLiteral("run")}, seconds),
+            measureOutside(probe, {QStringLiteral("--as-written")}, seconds),
+            measureOutside(probe, {}, seconds, {QStringLiteral("QT_XCB_NO_MITSHM=1")})};
+        for (size_t i = 0; i < r.size(); ++i) {
+            cpu[i].push_back(r[i].cpuPercent);
+            wakeups[i].push_back(r[i].wakeupsPerSecond);
+        }
+    }
+    heading(qPrintable(QStringLiteral("The plain-repaint floor, read from outside (schedstat of "
+                                      "every thread), %1 s each, median of %2 turns")
+                           .arg(seconds)
+                           .arg(turns)));
+    const auto times
+        = [](double a, double b) { return num(a / std::max(0.001, b)) + QStringLiteral("x"); };
+    row("", QStringLiteral("game"), QStringLiteral("probe"), QStringLiteral("ratio"), "target");
+    row("playing: CPU, % of one core", num(median(cpu[0]), 3), num(median(cpu[1]), 3),
+        times(median(cpu[0]), median(cpu[1])), "<= 1.3x");
+    row("playing: wake-ups per second", num(median(wakeups[0])), num(median(wakeups[1])),
+        times(median(wakeups[0]), median(wakeups[1])), "");
+    row("", QStringLiteral("game"), QStringLiteral("bare timers"), QStringLiteral("ratio"),
+        "target");
+    row("playing: wake-ups per second", num(median(wakeups[0])), num(median(wakeups[2])),
+        times(median(wakeups[0]), median(wakeups[2])), "<= 1.1x");
+    row("playing: CPU, % of one core", num(median(cpu[0]), 3), num(median(cpu[2]), 3),
+        times(median(cpu[0]), median(cpu[2])), "");
+    std::printf("  the probe with plain image transfers, as the game makes them "
+                "(QT_XCB_NO_MITSHM=1):\n");
+    row("playing: CPU, % of one core", num(median(cpu[0]), 3), num(median(cpu[4]), 3),
+        times(median(cpu[0]), median(cpu[4])), "");
+    row("playing: wake-ups per second", num(median(wakeups[0])), num(median(wakeups[4])),
+        times(median(wakeups[0]), median(wakeups[4])), "");
+    std::printf("  the probe as first written (its unique connections to lambdas are refused, so "
+                "it never repaints):\n");
+    row("playing: CPU, % of one core", QString(), num(median(cpu[3]), 3), QString(), "");
+    row("playing: wake-ups per second", QString(), num(median(wakeups[3])), QString(), "");
+}
+
 void ticks(double seconds, int probes, bool portable)
 {
     QStringList args{QStringLiteral("game"), QStringLiteral("ticks"), num(seconds),
@@ -366,6 +471,7 @@ int main(int argc, char *argv[])
     startup(quick ? 5 : 21);
     memory(quick ? 10'000 : 100'000);
     cost(quick ? 3 : 10);
+    repaintFloor(quick ? 3 : 10, quick ? 1 : 3);
     ticks(quick ? 5 : 30, quick ? 200 : 3000, false);
     ticks(quick ? 5 : 30, quick ? 200 : 3000, true);
     instructions();

@@ -8,6 +8,8 @@
 //   bench_window repaint play SECONDS         ...and for three timers that each repaint a face
 //   bench_window plain play SECONDS           ...and for three timers that each repaint a plain
 //                                             image of a face's size (the plain-repaint probe)
+//   bench_window game|empty run               play (or the bare timers) until ended, measuring
+//                                             nothing inside: bench_run measures it from outside
 //   bench_window game ticks SECONDS PROBES    every tick's time, and what STOP presses would freeze
 //   bench_window game direct TICKS            TICKS ticks delivered directly (for callgrind)
 //   bench_window game memory TICKS            resident memory before and after TICKS ticks
@@ -358,7 +360,11 @@ int main(int argc, char *argv[])
         return measureCost(*window, nullptr, amount);
     if (mode == "play" && game)
         return measureCost(*window, game, amount);
-    if (mode == "play") {
+    if (mode == "run" && game) {
+        game->Command1->click();
+        return QApplication::exec();
+    }
+    if (mode == "play" || mode == "run") {
         // The toolkit's floor for ticking: three precise timers at the reels'
         // periods that do nothing at all ("empty")...
         std::array<QTimer, 3> timers;
@@ -396,6 +402,8 @@ int main(int argc, char *argv[])
             });
             timers[i].start(periods[i]);
         }
+        if (mode == "run")
+            return QApplication::exec();
         return measureCost(*window, nullptr, amount);
     }
     if (mode == "ticks" && game)

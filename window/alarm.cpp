@@ -1,5 +1,6 @@
 #include "alarm.h"
 
+#include <QAbstractEventDispatcher>
 #include <QTimer>
 
 #ifdef Q_OS_LINUX
@@ -14,6 +15,16 @@
 
 namespace {
 
+// The toolkit's timer counts whole milliseconds from the moment it is started,
+// and the event loop rounds the wait that is left up to a whole millisecond
+// again when it goes to sleep. Started as the reel clock arms it, after a
+// tick, the timer would have both roundings: the wait rounded up to a whole
+// millisecond, and then the time that the tick's repaint took rounded up
+// once more. So the timer is started again just before the loop goes to
+// sleep: the wait left then is a whole number of milliseconds, which the
+// loop keeps as it is, and the only rounding is the one that keeps the alarm
+// from ringing early. Where nothing sleeps (a test that spins the loop), the
+// timer started at arming stands.
 class PortableAlarm : public Alarm
 {
 public:
@@ -21,22 +32,47 @@ public:
     {
         m_timer.setSingleShot(true);
         m_timer.setTimerType(Qt::PreciseTimer);
-        connect(&m_timer, &QTimer::timeout, this, &Alarm::rang);
+        connect(&m_timer, &QTimer::timeout, this, &PortableAlarm::ring);
+        if (auto *dispatcher = QAbstractEventDispatcher::instance()) {
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                    &PortableAlarm::startTimer);
+        }
     }
 
     Kind kind() const override { return Kind::Portable; }
 
     void arm(Clock::time_point instant) override
     {
+        m_instant = instant;
+        m_armed = true;
+        startTimer();
+    }
+
+    void disarm() override
+    {
+        m_armed = false;
+        m_timer.stop();
+    }
+
+private:
+    void startTimer()
+    {
+        if (!m_armed)
+            return;
         // Whole milliseconds, rounded up, so that it never rings early.
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(instant - Clock::now());
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_instant - Clock::now());
         m_timer.start(std::max(wait, std::chrono::milliseconds(0)));
     }
 
-    void disarm() override { m_timer.stop(); }
+    void ring()
+    {
+        m_armed = false;
+        Q_EMIT rang();
+    }
 
-private:
     QTimer m_timer;
+    Clock::time_point m_instant;
+    bool m_armed = false;
 };
 
 #ifdef Q_OS_LINUX

@@ -1,0 +1,99 @@
+// The plain-repaint probe: three bare precise timers at the reels' periods,
+// each repainting a 95 x 85 image at a face's place on its tick, in an empty
+// 511 x 416 window titled STOP, with the toolkit's defaults. It is the
+// floor for play with pictures that the game's cost is held against.
+//
+//   bench_probe [--as-written]
+//
+// The timers start a second after the window shows (the reference program
+// that this copies starts them on a click, which a benchmark cannot give).
+// --as-written connects each timer to its repaint as the reference program
+// does, with Qt::UniqueConnection: Qt refuses a unique connection to a
+// lambda ("unique connections require a pointer to member function"), so
+// the timers tick and nothing is ever repainted. Measured that way, the
+// probe is three bare timers, not a repaint.
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr std::array<int, 3> kPeriodsMs{100, 150, 200};
+
+class Face : public QWidget
+{
+public:
+    explicit Face(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        for (int i = 0; i < int(m_images.size()); ++i) {
+            m_images[size_t(i)] = QImage(95, 85, QImage::Format_RGB32);
+            m_images[size_t(i)].fill(QColor::fromHsv(i * 80, 200, 200));
+        }
+    }
+    int shown = 0;
+
+protected:
+    void paintEvent(QPaintEvent * /*event*/) override
+    {
+        QPainter painter(this);
+        painter.drawImage(0, 0, m_images[size_t(shown % 4)]);
+    }
+
+private:
+    std::array<QImage, 4> m_images;
+};
+
+class Window : public QWidget
+{
+public:
+    explicit Window(bool asWritten)
+    {
+        for (int i = 0; i < 3; ++i) {
+            m_faces[size_t(i)] = new Face(this);
+            m_faces[size_t(i)]->setGeometry(24 + i * 128, 48, 95, 85);
+        }
+        QTimer::singleShot(1000, this, [this, asWritten] { start(asWritten); });
+    }
+
+private:
+    void start(bool asWritten)
+    {
+        for (int i = 0; i < 3; ++i) {
+            QTimer &timer = m_timers[size_t(i)];
+            Face *face = m_faces[size_t(i)];
+            timer.setTimerType(Qt::PreciseTimer);
+            const auto repaint = [face] {
+                ++face->shown;
+                face->update();
+            };
+            if (asWritten)
+                QObject::connect(&timer, &QTimer::timeout, this, repaint, Qt::UniqueConnection);
+            else
+                QObject::connect(&timer, &QTimer::timeout, this, repaint);
+            timer.start(kPeriodsMs[size_t(i)]);
+        }
+    }
+
+    std::array<QTimer, 3> m_timers;
+    std::array<Face *, 3> m_faces{};
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const bool asWritten = argc > 1 && std::strcmp(argv[1], "--as-written") == 0;
+    QApplication app(argc, argv);
+    Window window(asWritten);
+    window.setWindowTitle(QStringLiteral("STOP"));
+    window.setFixedSize(511, 416);
+    window.show();
+    return QApplication::exec();
+}
