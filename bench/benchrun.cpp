@@ -256,8 +256,9 @@ Outside measureOutside(const QString &program, const QStringList &args, double s
     for (const QString &kv : extraEnv)
         env.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
     p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.setStandardOutputFile(QProcess::nullDevice());
+    // The probe as first written warns of every connection that Qt refuses.
+    p.setStandardErrorFile(QProcess::nullDevice());
     p.start(program, args);
     if (!p.waitForStarted()) {
         std::fprintf(stderr, "bench_run: %s did not start\n", qPrintable(program));
