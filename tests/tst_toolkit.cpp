@@ -107,9 +107,11 @@ private Q_SLOTS:
         QTest::newRow("the user's 0 stands")
             << QStringList{QStringLiteral("DISPLAY=:0"), QStringLiteral("NO_AT_BRIDGE=0")}
             << QByteArray("0");
+#ifndef Q_OS_WIN // where setting a variable to nothing removes it
         QTest::newRow("set to nothing by the user stands, which GTK reads as on")
             << QStringList{QStringLiteral("DISPLAY=:0"), QStringLiteral("NO_AT_BRIDGE=")}
             << QByteArray("");
+#endif
     }
     void test_gtkAccessibilityBridge()
     {

@@ -60,9 +60,13 @@ QRect pixels(const Control &c)
     return {c.left / 15, c.top / 15, c.width / 15, c.height / 15};
 }
 
+// The designed font first, then those that stand in for it: the Japanese
+// interface fonts of every Windows, and the IPA fonts elsewhere.
 const QStringList kGothic{QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic"),
+                          QStringLiteral("Yu Gothic UI"), QStringLiteral("Yu Gothic"),
                           QStringLiteral("IPAGothic")};
 const QStringList kPGothic{QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+                           QStringLiteral("Yu Gothic UI"), QStringLiteral("Yu Gothic"),
                            QStringLiteral("IPAPGothic")};
 
 bool isAscii(QChar c)

@@ -7,11 +7,16 @@
 namespace fonts {
 namespace {
 
+// MS Gothic comes with Windows only as one of its optional Japanese fonts;
+// Yu Gothic, and its narrower interface cut, come with every Windows since
+// 10, whatever its language. They stand in for it where it is missing.
 const QStringList &gothicFamilies()
 {
     static const QStringList families{
         QStringLiteral("ＭＳ ゴシック"),
         QStringLiteral("MS Gothic"),
+        QStringLiteral("Yu Gothic UI"),
+        QStringLiteral("Yu Gothic"),
         QStringLiteral("IPAGothic"),
         QStringLiteral("IPAexGothic"),
         QStringLiteral("Noto Sans Mono CJK JP"),
@@ -23,6 +28,7 @@ const QStringList &pGothicFamilies()
 {
     static const QStringList families{
         QStringLiteral("ＭＳ Ｐゴシック"),  QStringLiteral("MS PGothic"),
+        QStringLiteral("Yu Gothic UI"),     QStringLiteral("Yu Gothic"),
         QStringLiteral("IPAPGothic"),       QStringLiteral("IPAexGothic"),
         QStringLiteral("Noto Sans CJK JP"),
     };

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The game built for Windows, run under Wine on a virtual X server with a
+# window manager, as a Windows user meets it: the window, titled STOP, with a
+# 511 x 416 client area that cannot be resized, minimized or maximized; a
+# perfect round and a losing round played with synthetic input, each verdict
+# checked against the three pictures that the reels stopped on; QUIT and the
+# close request each ending it with status 0; and nothing written to the
+# Wine prefix, file or registry.
+#
+#   wine_game.sh WINE_RUN PATH/TO/stop-game.exe
+set -uo pipefail
+. "$(dirname "$0")/../sessions.sh"
+session_begin "$@"
+run=$1
+game=$2
+start_x11 || exit 1
+readonly CLASS=stop-game.exe
+# The faces of the three reels, in pixels of the client area.
+readonly FACE1="24 48 97 89" FACE2="152 48 88 88" FACE3="280 48 95 85"
+
+start_game() {
+    "$run" "$game" &
+    pid=$!
+    kill_on_exit+=("$pid")
+    window=$(game_window "$CLASS")
+}
+
+# The verdict as the result label shows it: "perfect" for the three glyphs of
+# 完璧!, "again" for the long line that asks for another round.
+verdict() {
+    local columns
+    columns=$(window_pixels "$window" columns $LABEL1)
+    if [ "$columns" -eq 0 ]; then
+        echo none
+    elif [ "$columns" -lt 80 ]; then
+        echo perfect
+    else
+        echo again
+    fi
+}
+
+# True when the three faces show the same portrait: the portraits differ in
+# their mean colour far more than one portrait drawn at the three faces' sizes.
+same_pictures() {
+    local file status
+    file=$(mktemp)
+    xwd -silent -id "$window" -out "$file"
+    local reader="/usr/bin/python3 $(dirname "$0")/../xwdpixels.py mean $file"
+    local a b c
+    a=$($reader $FACE1)
+    b=$($reader $FACE2)
+    c=$($reader $FACE3)
+    rm -f "$file"
+    echo "faces: $a | $b | $c" >&2
+    awk -v a="$a" -v b="$b" -v c="$c" 'BEGIN {
+        split(a, x, " "); split(b, y, " "); split(c, z, " ")
+        for (i = 1; i <= 3; i++) {
+            d1 = x[i] - y[i]; d2 = y[i] - z[i]
+            if (d1 < 0) d1 = -d1
+            if (d2 < 0) d2 = -d2
+            if (d1 > 12 || d2 > 12) exit 1
+        }
+    }'
+}
+
+# One round, from the keyboard: Start holds the focus, Space presses it, and
+# Tab moves on to each STOP in turn; afterwards the focus goes round to Start
+# again. The gaps are the seconds between the presses; a press takes about
+# 10 ms more.
+play() { # seconds from Start to STOP 1, from STOP 1 to STOP 2, from STOP 2 to STOP 3
+    xdotool windowactivate --sync "$window" 2>/dev/null
+    xdotool key --delay 1 space sleep "$1" key --delay 1 Tab space sleep "$2" \
+        key --delay 1 Tab space sleep "$3" key --delay 1 Tab space key --delay 1 Tab Tab
+    sleep 0.5
+}
+
+# Before the game: what the prefix holds, to see that the game adds nothing.
+marker=$(mktemp)
+sleep 1.1 # file times have whole seconds on some file systems
+touch "$marker"
+
+start_game
+check "the window appears" test -n "$window"
+check "titled STOP" bash -c "xprop -id '$window' _NET_WM_NAME WM_NAME | grep -q '= \"STOP\"'"
+size() { xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
+check "a client area of 511 x 416 (is $(size))" test "$(size)" = 511x416
+# _MOTIF_WM_HINTS = flags, functions, decorations: what Wine tells the window
+# manager of the window's frame, from its Windows styles.
+read -r flags functions decorations _ <<<"$(xprop -id "$window" _MOTIF_WM_HINTS | sed 's/.*= //; s/,/ /g')"
+echo "motif hints: flags $flags, functions $functions, decorations $decorations"
+readonly FUNC_RESIZE=0x2 FUNC_MINIMIZE=0x8 FUNC_MAXIMIZE=0x10 FUNC_CLOSE=0x20
+readonly DECOR_RESIZEH=0x4 DECOR_MINIMIZE=0x20 DECOR_MAXIMIZE=0x40
+check "a close box" test $((functions & FUNC_CLOSE)) -ne 0
+check "no resizing, no minimize or maximize box" \
+    test $((functions & (FUNC_RESIZE | FUNC_MINIMIZE | FUNC_MAXIMIZE))) -eq 0 -a \
+    $((decorations & (DECOR_RESIZEH | DECOR_MINIMIZE | DECOR_MAXIMIZE))) -eq 0
+wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz
+sleep 0.5
+check "still 511 x 416 after a maximize request (is $(size))" test "$(size)" = 511x416
+
+# Before any round the faces show three different portraits, and STOP 3 says
+# so. Then rounds aimed at a perfect one (all three stopped on the daughter:
+# reel 1 shows her from 300 to 400 ms after Start, reel 2 from 450 to 600,
+# reel 3 from 600 to 800) and at a losing one (reel 2 at 700 ms and reel 3 at
+# 1 s show the wife and the second son). Synthetic input through Wine is late
+# by a varying few milliseconds, so a round aimed at perfect is played again
+# until one is, and every verdict is checked against the faces.
+xdotool windowactivate --sync "$window" 2>/dev/null
+xdotool key --delay 1 Tab Tab Tab space Tab Tab # STOP 3, and the focus back on Start
+sleep 0.5
+check "STOP 3 before any round asks for another" test "$(verdict)" = again
+perfect=0
+for attempt in 1 2 3 4 5 6; do
+    play 0.34 0.165 0.165
+    shown=$(verdict)
+    if same_pictures; then expected=perfect; else expected=again; fi
+    check "round $attempt aimed at perfect: the verdict ($shown) matches the faces ($expected)" \
+        test "$shown" = "$expected"
+    if [ "$shown" = perfect ]; then
+        perfect=1
+        break
+    fi
+done
+check "a perfect round says 完璧!" test "$perfect" -eq 1
+play 0.34 0.34 0.29
+shown=$(verdict)
+if same_pictures; then faces=same; else faces=different; fi
+check "a losing round asks for another (the verdict: $shown)" test "$shown" = again
+check "and its faces show different portraits ($faces)" test "$faces" = different
+end_game "$pid" "$window" QUIT
+
+start_game
+check "the window appears again" test -n "$window"
+end_game "$pid" "$window" "close request"
+
+# Wine keeps its registry in the prefix's .reg files and writes them when its
+# server ends; the game's own files would be under drive_c.
+written=$(find "${WINEPREFIX:?}/drive_c" -newer "$marker" -type f 2>/dev/null | grep -v '/windows/' | head -n 5)
+check "no file written in the prefix${written:+: $written}" test -z "$written"
+keys=$(grep -il 'stop-game\|\\\\STOP\]' "$WINEPREFIX"/*.reg 2>/dev/null)
+check "no registry key of the game${keys:+ in: $keys}" test -z "$keys"
+rm -f "$marker"
+finish
