@@ -95,9 +95,12 @@ void Form1Design::setupUi(QWidget *Form1)
     // Its own icon, so that a task bar shows it even where no desktop entry
     // is installed for it.
     Form1->setWindowIcon(pictures::icon());
-    // A fixed single border with a close box only.
+    // A fixed single border with a close box only. On Windows the border is
+    // the thin one of a fixed-size dialog rather than a sizing frame; other
+    // platforms take their fixed border from the fixed size.
     Form1->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                          | Qt::MSWindowsFixedSizeDialogHint);
     Form1->setFixedSize(twips::toPixels(kClientArea).size());
     Form1->setAutoFillBackground(true);
     QPalette palette = Form1->palette();

@@ -67,10 +67,11 @@ same_pictures() {
 # Tab moves on to each STOP in turn; afterwards the focus goes round to Start
 # again. The gaps are the seconds between the presses; a press takes about
 # 10 ms more.
+# The keys are sent to the window itself, which Wine takes as typed there.
 play() { # seconds from Start to STOP 1, from STOP 1 to STOP 2, from STOP 2 to STOP 3
-    xdotool windowactivate --sync "$window" 2>/dev/null
-    xdotool key --delay 1 space sleep "$1" key --delay 1 Tab space sleep "$2" \
-        key --delay 1 Tab space sleep "$3" key --delay 1 Tab space key --delay 1 Tab Tab
+    local keys=(key --window "$window" --delay 1)
+    xdotool "${keys[@]}" space sleep "$1" "${keys[@]}" Tab space sleep "$2" \
+        "${keys[@]}" Tab space sleep "$3" "${keys[@]}" Tab space "${keys[@]}" Tab Tab
     sleep 0.5
 }
 
@@ -105,8 +106,7 @@ check "still 511 x 416 after a maximize request (is $(size))" test "$(size)" = 5
 # 1 s show the wife and the second son). Synthetic input through Wine is late
 # by a varying few milliseconds, so a round aimed at perfect is played again
 # until one is, and every verdict is checked against the faces.
-xdotool windowactivate --sync "$window" 2>/dev/null
-xdotool key --delay 1 Tab Tab Tab space Tab Tab # STOP 3, and the focus back on Start
+xdotool key --window "$window" --delay 1 Tab Tab Tab space Tab Tab # STOP 3, and the focus back on Start
 sleep 0.5
 check "STOP 3 before any round asks for another" test "$(verdict)" = again
 perfect=0

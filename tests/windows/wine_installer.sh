@@ -47,11 +47,12 @@ check "titled STOP" bash -c "xprop -id '$window' _NET_WM_NAME WM_NAME | grep -q 
 [ -n "$window" ] && end_game "$pid" "$window" QUIT
 
 wine "C:\\Program Files\\STOP\\Uninstall.exe" /S >/dev/null 2>&1
-# The uninstaller runs on from a copy of itself in the temporary folder.
-wineserver -w
-sleep 1
+# The uninstaller runs on from a copy of itself in the temporary folder, which
+# Windows removes at the next start, as it was asked to.
 wineserver -w
 check "the game's folder is gone" test ! -e "$folder"
+wineboot --restart >/dev/null 2>&1
+wineserver -w
 snapshot >"$XDG_RUNTIME_DIR/after"
 left=$(comm -13 "$XDG_RUNTIME_DIR/before" "$XDG_RUNTIME_DIR/after")
 check "the uninstaller leaves nothing behind${left:+:
