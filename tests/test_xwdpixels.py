@@ -84,12 +84,30 @@ class ReadsEveryLayout(unittest.TestCase):
                 ("columns", (0, 0, 1, 1), "0"),  # one white pixel
                 ("columns", (1, 1, 2, 1), "1"),  # pale yellow, then white
                 ("mean", (1, 0, 2, 1), "128 64 128"),
+                ("shape", (2, 1, 1, 1, "ffffff"), "empty"),
             ):
                 with self.subTest(command=command, rectangle=rectangle):
                     out = subprocess.run(
                         [sys.executable, xwdpixels.__file__, command, f.name, *map(str, rectangle)],
                         capture_output=True, text=True, check=True).stdout.strip()
                     self.assertEqual(out, expected)
+
+    def test_aShapeIsTheSameWhereverItIsDrawn(self):
+        # Both rows hold two pixels side by side that are not white, the
+        # first row at its end and the second at its start.
+        data = dump(32, 0, (0xFF0000, 0xFF00, 0xFF))
+        with tempfile.NamedTemporaryFile(suffix=".xwd") as f:
+            f.write(data)
+            f.flush()
+
+            def shape(*rectangle):
+                return subprocess.run(
+                    [sys.executable, xwdpixels.__file__, "shape", f.name, *map(str, rectangle),
+                     "ffffff"], capture_output=True, text=True, check=True).stdout.strip()
+
+            self.assertEqual(shape(0, 0, 3, 1), shape(0, 1, 3, 1))
+            self.assertNotEqual(shape(0, 0, 3, 1), shape(0, 0, 3, 2))
+            self.assertNotEqual(shape(0, 0, 3, 1), shape(1, 0, 1, 1))
 
     def test_aPaletteDumpIsRefused(self):
         data = bytearray(dump(32, 0, (0xFF0000, 0xFF00, 0xFF)))

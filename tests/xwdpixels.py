@@ -7,6 +7,10 @@
         the width that a text takes
     xwdpixels.py mean FILE.xwd X Y WIDTH HEIGHT
         the mean colour of the rectangle, as "RED GREEN BLUE"
+    xwdpixels.py shape FILE.xwd X Y WIDTH HEIGHT RRGGBB
+        a digest of the shape drawn on the background colour RRGGBB: which
+        pixels differ from it, cut to the smallest rectangle holding them;
+        the same text in the same font gives the same digest
     xwdpixels.py contrast FILE.xwd X Y WIDTH HEIGHT RRGGBB
         the contrast of the text in the rectangle against the background
         colour RRGGBB, as WCAG measures it: that of the pixel farthest from
@@ -14,6 +18,7 @@
         background) to 21
 """
 
+import hashlib
 import struct
 import sys
 
@@ -70,7 +75,7 @@ def ratio(a, b):
 
 
 def main():
-    if len(sys.argv) < 7 or sys.argv[1] not in ("ink", "columns", "mean", "contrast"):
+    if len(sys.argv) < 7 or sys.argv[1] not in ("ink", "columns", "mean", "shape", "contrast"):
         sys.exit(__doc__)
     command, path = sys.argv[1], sys.argv[2]
     x, y, width, height = (int(v) for v in sys.argv[3:7])
@@ -84,6 +89,16 @@ def main():
         all_pixels = list(pixels(path, x, y, width, height))
         print(" ".join(str(round(sum(p[c] for p in all_pixels) / len(all_pixels)))
                        for c in range(3)))
+    elif command == "shape":
+        back = tuple(bytes.fromhex(sys.argv[7]))
+        drawn = {(i % width, i // width) for i, p in enumerate(pixels(path, x, y, width, height))
+                 if p != back}
+        if not drawn:
+            print("empty")
+            return
+        left, top = min(c for c, _ in drawn), min(r for _, r in drawn)
+        cut = sorted((c - left, r - top) for c, r in drawn)
+        print(hashlib.sha1(repr(cut).encode()).hexdigest()[:16])
     else:
         back = luminance(bytes.fromhex(sys.argv[7]))
         print("%.2f" % max(ratio(luminance(p), back) for p in pixels(path, x, y, width, height)))

@@ -99,6 +99,22 @@ wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz
 sleep 0.5
 check "still 511 x 416 after a maximize request (is $(size))" test "$(size)" = 511x416
 
+# The captions are drawn as glyphs, not as the boxes that stand for missing
+# ones: a box is the same for every character, so the three one-character
+# captions would look alike, and 二男 like 長男. Wine finds the IPA fonts
+# through fontconfig, where a Windows user has MS Gothic or Yu Gothic.
+file=$(mktemp)
+xwd -silent -id "$window" -out "$file"
+caption() { /usr/bin/python3 "$(dirname "$0")/../xwdpixels.py" shape "$file" "$@" ffffc0; }
+second_son=$(caption 32 296 57 17) me=$(caption 112 296 41 17) daughter=$(caption 192 296 57 17)
+wife=$(caption 272 296 41 17) eldest_son=$(caption 336 296 57 17)
+rm -f "$file"
+echo "caption shapes: $second_son $me $daughter $wife $eldest_son"
+check "every caption is drawn" bash -c '! grep -qw empty <<<"$*"' _ "$second_son $me $daughter $wife $eldest_son"
+check "私, 娘 and 妻 are drawn as three different glyphs" \
+    test "$me" != "$daughter" -a "$daughter" != "$wife" -a "$me" != "$wife"
+check "二男 and 長男 are drawn differently" test "$second_son" != "$eldest_son"
+
 # Before any round the faces show three different portraits, and STOP 3 says
 # so. Then rounds aimed at a perfect one (all three stopped on the daughter:
 # reel 1 shows her from 300 to 400 ms after Start, reel 2 from 450 to 600,
