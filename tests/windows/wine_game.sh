@@ -14,6 +14,11 @@ session_begin "$@"
 run=$1
 game=$2
 start_x11 || exit 1
+# A Wine prefix of its own, made on this display, like a Windows machine that
+# never ran the game.
+export WINEPREFIX=$XDG_RUNTIME_DIR/prefix WINEDEBUG=-all
+wineboot --init >/dev/null 2>&1
+wineserver -w
 readonly CLASS=stop-game.exe
 # The faces of the three reels, in pixels of the client area.
 readonly FACE1="24 48 97 89" FACE2="152 48 88 88" FACE3="280 48 95 85"
@@ -151,7 +156,8 @@ end_game "$pid" "$window" "close request"
 
 # Wine keeps its registry in the prefix's .reg files and writes them when its
 # server ends; the game's own files would be under drive_c.
-written=$(find "${WINEPREFIX:?}/drive_c" -newer "$marker" -type f 2>/dev/null | grep -v '/windows/' | head -n 5)
+wineserver -w
+written=$(find "$WINEPREFIX/drive_c" -newer "$marker" -type f 2>/dev/null | grep -v '/windows/' | head -n 5)
 check "no file written in the prefix${written:+: $written}" test -z "$written"
 keys=$(grep -il 'stop-game\|\\\\STOP\]' "$WINEPREFIX"/*.reg 2>/dev/null)
 check "no registry key of the game${keys:+ in: $keys}" test -z "$keys"
