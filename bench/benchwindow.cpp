@@ -21,13 +21,13 @@
 #include "form1.h"
 #include "intervaltimer.h"
 #include "pictureview.h"
+#include "plainface.h"
 #include "reelclock.h"
 #include "strip.h"
 #include "toolkit.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
@@ -130,38 +130,6 @@ protected:
 private:
     std::function<void()> m_done;
     bool m_seen = false;
-};
-
-// The plain-repaint probe's face: one of four flat-coloured 95 x 85 images,
-// RGB32, drawn as they are, with the toolkit's defaults.
-class PlainFace : public QWidget
-{
-public:
-    explicit PlainFace(QWidget *parent)
-        : QWidget(parent)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        for (int i = 0; i < int(m_images.size()); ++i) {
-            m_images[size_t(i)] = QImage(95, 85, QImage::Format_RGB32);
-            m_images[size_t(i)].fill(QColor::fromHsv(i * 80, 200, 200));
-        }
-    }
-    void next()
-    {
-        ++m_shown;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent * /*event*/) override
-    {
-        QPainter painter(this);
-        painter.drawImage(0, 0, m_images[size_t(m_shown % 4)]);
-    }
-
-private:
-    std::array<QImage, 4> m_images;
-    int m_shown = 0;
 };
 
 // Counts paint events per widget.

@@ -12,9 +12,9 @@
 // lambda ("unique connections require a pointer to member function"), so
 // the timers tick and nothing is ever repainted. Measured that way, the
 // probe is three bare timers, not a repaint.
+#include "plainface.h"
+
 #include <QApplication>
-#include <QImage>
-#include <QPainter>
 #include <QTimer>
 #include <QWidget>
 
@@ -25,38 +25,13 @@ namespace {
 
 constexpr std::array<int, 3> kPeriodsMs{100, 150, 200};
 
-class Face : public QWidget
-{
-public:
-    explicit Face(QWidget *parent)
-        : QWidget(parent)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        for (int i = 0; i < int(m_images.size()); ++i) {
-            m_images[size_t(i)] = QImage(95, 85, QImage::Format_RGB32);
-            m_images[size_t(i)].fill(QColor::fromHsv(i * 80, 200, 200));
-        }
-    }
-    int shown = 0;
-
-protected:
-    void paintEvent(QPaintEvent * /*event*/) override
-    {
-        QPainter painter(this);
-        painter.drawImage(0, 0, m_images[size_t(shown % 4)]);
-    }
-
-private:
-    std::array<QImage, 4> m_images;
-};
-
 class Window : public QWidget
 {
 public:
     explicit Window(bool asWritten)
     {
         for (int i = 0; i < 3; ++i) {
-            m_faces[size_t(i)] = new Face(this);
+            m_faces[size_t(i)] = new PlainFace(this);
             m_faces[size_t(i)]->setGeometry(24 + i * 128, 48, 95, 85);
         }
         QTimer::singleShot(1000, this, [this, asWritten] { start(asWritten); });
@@ -67,12 +42,9 @@ private:
     {
         for (int i = 0; i < 3; ++i) {
             QTimer &timer = m_timers[size_t(i)];
-            Face *face = m_faces[size_t(i)];
+            PlainFace *face = m_faces[size_t(i)];
             timer.setTimerType(Qt::PreciseTimer);
-            const auto repaint = [face] {
-                ++face->shown;
-                face->update();
-            };
+            const auto repaint = [face] { face->next(); };
             if (asWritten)
                 QObject::connect(&timer, &QTimer::timeout, this, repaint, Qt::UniqueConnection);
             else
@@ -82,7 +54,7 @@ private:
     }
 
     std::array<QTimer, 3> m_timers;
-    std::array<Face *, 3> m_faces{};
+    std::array<PlainFace *, 3> m_faces{};
 };
 
 } // namespace
