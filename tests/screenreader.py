@@ -63,8 +63,10 @@ def described(accessibles):
 
 
 def main():
+    # The window joins the bus as it is shown and is named a moment later.
     def window_shown():
-        return any(app.childCount > 0 for app in apps_named(APP_NAME))
+        return any(app[i].name == "STOP" for app in apps_named(APP_NAME)
+                   for i in range(app.childCount))
 
     if not check("the game and its window are on the accessibility bus", wait_for(window_shown, 30)):
         return 1
