@@ -35,7 +35,7 @@ public:
         connect(&m_timer, &QTimer::timeout, this, &PortableAlarm::ring);
         if (auto *dispatcher = QAbstractEventDispatcher::instance()) {
             connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-                    &PortableAlarm::startTimer);
+                    &PortableAlarm::restartTimer);
         }
     }
 
@@ -45,7 +45,7 @@ public:
     {
         m_instant = instant;
         m_armed = true;
-        startTimer();
+        restartTimer();
     }
 
     void disarm() override
@@ -55,7 +55,7 @@ public:
     }
 
 private:
-    void startTimer()
+    void restartTimer()
     {
         if (!m_armed)
             return;
