@@ -29,12 +29,11 @@ check "the window can be closed and moved" \
     bash -c 'grep -q _NET_WM_ACTION_CLOSE <<<"$1" && grep -q _NET_WM_ACTION_MOVE <<<"$1"' _ "$actions"
 check "no minimize, maximize, resize or full screen" \
     bash -c '! grep -qE "_NET_WM_ACTION_(MINIMIZE|MAXIMIZE_HORZ|MAXIMIZE_VERT|RESIZE|FULLSCREEN)" <<<"$1"' _ "$actions"
-size() { xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
-check "opens at 511 x 416 (is $(size))" test "$(size)" = 511x416
+check "opens at 511 x 416 (is $(window_size "$window"))" test "$(window_size "$window")" = 511x416
 xdotool windowsize "$window" 700 600
 wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz
 sleep 0.5
-check "still 511 x 416 after asking for another size and for maximizing (is $(size))" test "$(size)" = 511x416
+check "still 511 x 416 after asking for another size and for maximizing (is $(window_size "$window"))" test "$(window_size "$window")" = 511x416
 
 play_round "$window"
 end_game "$pid" "$window" QUIT

@@ -25,7 +25,7 @@ kill_on_exit+=("$pid")
 window=$(game_window)
 check "the window appears" test -n "$window"
 check "titled STOP" grep -qx '_NET_WM_NAME(UTF8_STRING) = "STOP"' <<<"$(xprop -id "$window" _NET_WM_NAME)"
-size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+size=$(window_size "$window")
 check "at 511 x 416 (is $size)" test "$size" = 511x416
 end_game "$pid" "$window" QUIT
 

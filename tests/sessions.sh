@@ -167,6 +167,11 @@ game_window() {
     return 1
 }
 
+# The size of a window's client area, as WIDTHxHEIGHT.
+window_size() {
+    xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
+}
+
 # The window carries its own icon, so that a task bar shows it where no
 # desktop entry is installed: _NET_WM_ICON holds it at the sizes given.
 has_icon_sizes() { # window, then sizes

@@ -37,17 +37,16 @@ check "no minimize or maximize button" test $((decorations & (DECOR_ALL | DECOR_
 
 # The window manager holds the window to its size: dragging the frame's
 # bottom-right corner, or asking it to maximize the window, changes nothing.
-size() { xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
-check "opens at 511 x 416" test "$(size)" = 511x416
+check "opens at 511 x 416" test "$(window_size "$window")" = 511x416
 read -r x y < <(xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }')
 corner_x=$((x + 511 + 2))
 corner_y=$((y + 416 + 2))
 xdotool mousemove "$corner_x" "$corner_y" mousedown 1 mousemove $((corner_x + 50)) $((corner_y + 50)) \
     mousemove $((corner_x + 100)) $((corner_y + 100)) mouseup 1
 sleep 0.3
-check "still 511 x 416 after dragging the frame's corner (is $(size))" test "$(size)" = 511x416
+check "still 511 x 416 after dragging the frame's corner (is $(window_size "$window"))" test "$(window_size "$window")" = 511x416
 wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz
 sleep 0.3
-check "still 511 x 416 after a maximize request (is $(size))" test "$(size)" = 511x416
+check "still 511 x 416 after a maximize request (is $(window_size "$window"))" test "$(window_size "$window")" = 511x416
 
 finish

@@ -88,8 +88,7 @@ touch "$marker"
 start_game
 check "the window appears" test -n "$window"
 check "titled STOP" bash -c "xprop -id '$window' _NET_WM_NAME WM_NAME | grep -q '= \"STOP\"'"
-size() { xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
-check "a client area of 511 x 416 (is $(size))" test "$(size)" = 511x416
+check "a client area of 511 x 416 (is $(window_size "$window"))" test "$(window_size "$window")" = 511x416
 # _MOTIF_WM_HINTS = flags, functions, decorations: what Wine tells the window
 # manager of the window's frame, from its Windows styles.
 read -r flags functions decorations _ <<<"$(xprop -id "$window" _MOTIF_WM_HINTS | sed 's/.*= //; s/,/ /g')"
@@ -102,7 +101,7 @@ check "no resizing, no minimize or maximize box" \
     $((decorations & (DECOR_RESIZEH | DECOR_MINIMIZE | DECOR_MAXIMIZE))) -eq 0
 wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz
 sleep 0.5
-check "still 511 x 416 after a maximize request (is $(size))" test "$(size)" = 511x416
+check "still 511 x 416 after a maximize request (is $(window_size "$window"))" test "$(window_size "$window")" = 511x416
 
 # The captions are drawn as glyphs, not as the boxes that stand for missing
 # ones: a box is the same for every character, so the three one-character
