@@ -12,7 +12,16 @@ session_begin "$@"
 installer=$(realpath "$1")
 start_x11 || exit 1
 export WINEPREFIX=$XDG_RUNTIME_DIR/prefix WINEDEBUG=-all
+# Wine's menu builder copies a prefix's Start menu into the Linux desktop's
+# menus and keeps its own records of that in the registry, on its own time;
+# the Start menu itself is what is checked here.
+export WINEDLLOVERRIDES=winemenubuilder.exe=d
 wineboot --init >/dev/null 2>&1
+wineserver -w
+# The snapshot after the uninstall follows a restart of Windows (see below),
+# so this one does too: a restart runs the start-up keys of the registry and
+# makes those that the first start did not.
+wineboot --restart >/dev/null 2>&1
 wineserver -w
 
 # Every file of the prefix but Wine's own, and every registry key.
