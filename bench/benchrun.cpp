@@ -341,10 +341,10 @@ void ticks(double seconds, int probes, bool portable)
             .arg(portable ? QStringLiteral("portable: the toolkit's timer")
                           : QStringLiteral("the kernel's timer"))
             .arg(runMs / 1000, 0, 'f', 1)));
-    std::printf("  %-8s %10s %10s %10s %10s %8s %10s\n", "reel", "median ms", "p99 ms", "max ms",
-                "ticks", "lost", "drift ms");
-    std::printf("  %-8s %10s %10s %10s %10s %8s %10s\n", "ideal", "0.000", "0.000", "0.000", "-",
-                "0", "0.000");
+    std::printf("  %-8s %10s %10s %10s %10s %8s %8s %10s\n", "reel", "median ms", "p99 ms",
+                "max ms", "ticks", "lost", "early", "drift ms");
+    std::printf("  %-8s %10s %10s %10s %10s %8s %8s %10s\n", "ideal", "0.000", "0.000", "0.000",
+                "-", "0", "0", "0.000");
     std::array<std::vector<double>, 3> times;
     for (const QString &line : r.lines) {
         for (int reel = 0; reel < 3; ++reel) {
@@ -357,10 +357,14 @@ void ticks(double seconds, int probes, bool portable)
     }
     double latest = 0;
     for (int reel = 0; reel < 3; ++reel) {
+        // Each reel's schedule counts from the moment its timer took the press.
+        const double phase = r.values.at(QStringLiteral("phase%1_ns").arg(reel + 1)) / 1e6;
         std::vector<double> lateness;
         lateness.reserve(times[reel].size());
         for (size_t i = 0; i < times[reel].size(); ++i)
-            lateness.push_back(times[reel][i] - double(i + 1) * periods[reel]);
+            lateness.push_back(times[reel][i] - phase - double(i + 1) * periods[reel]);
+        const auto early
+            = std::count_if(lateness.begin(), lateness.end(), [](double late) { return late < 0; });
         const int expected = int(runMs / periods[reel]);
         const int lost = expected - int(times[reel].size());
         // Drift: how much later the last tenth of the ticks are than the first tenth.
@@ -370,12 +374,15 @@ void ticks(double seconds, int probes, bool portable)
         const double max
             = lateness.empty() ? 0 : *std::max_element(lateness.begin(), lateness.end());
         latest = std::max(latest, max);
-        std::printf("  %-8d %10.3f %10.3f %10.3f %10zu %8d %10.3f\n", reel + 1, median(lateness),
-                    percentile(lateness, 99), max, times[reel].size(), lost,
-                    median(last) - median(first));
+        std::printf("  %-8d %10.3f %10.3f %10.3f %10zu %8d %8ld %10.3f\n", reel + 1,
+                    median(lateness), percentile(lateness, 99), max, times[reel].size(), lost,
+                    long(early), median(last) - median(first));
     }
-    std::printf("  targets: median lateness <= 0.2 ms, p99 <= 1 ms, max <= 2 ms, no tick lost, no "
-                "drift\n");
+    if (portable)
+        std::printf("  targets: median lateness <= 0.8 ms, no tick lost, none early, no drift\n");
+    else
+        std::printf("  targets: median lateness <= 0.2 ms, p99 <= 1 ms, max <= 2 ms, no tick lost, "
+                    "none early, no drift\n");
 
     // What a STOP press sees: the indices at a random moment against the ideal schedule's.
     int probed = 0;

@@ -33,6 +33,7 @@
 #include <QWindow>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -243,6 +244,14 @@ int recordTicks(Form1 &game, double seconds, int probes)
         const qint64 endedAt = monotonicNs();
         put("pressed_ns", double(pressedAt));
         put("ended_ns", double(endedAt));
+        // Where each reel's schedule starts: the moment its timer took the
+        // press, a few microseconds after it. The steady clock is the monotonic one.
+        for (int reel = 0; reel < 3; ++reel) {
+            const auto phase = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                timers[reel]->phaseStart().time_since_epoch());
+            std::printf("phase%d_ns %lld\n", reel + 1,
+                        static_cast<long long>(phase.count() - pressedAt));
+        }
         for (int reel = 0; reel < 3; ++reel) {
             std::printf("ticks%d", reel + 1);
             for (const qint64 t : tickTimes[reel])

@@ -103,6 +103,21 @@ private Q_SLOTS:
         QCOMPARE(wakeUps, 4 * 8);
     }
 
+    // Reels started microseconds apart make one instant where their ticks
+    // meet, and it comes when the last of them is due: none comes early.
+    void test_anInstantComesWhenItsLastTickIsDue()
+    {
+        ThreeReels reels(Alarm::Kind::Portable);
+        const Clock::time_point t0 = Clock::now();
+        reels.startAll(t0); // reel 2 from 3 us after reel 1, reel 3 from 6 us after
+        QCOMPARE(reels.clock.deliverDue(t0 + 599ms), 5 + 3 + 2);
+        reels.ticks.clear();
+        QCOMPARE(nextDue(reels.clock), t0 + 600ms + 6us);
+        QCOMPARE(reels.clock.deliverDue(t0 + 600ms + 5us), 0);
+        QCOMPARE(reels.clock.deliverDue(t0 + 600ms + 6us), 3);
+        QCOMPARE(reels.ticks, (std::vector<int>{1, 2, 3}));
+    }
+
     // A loop that stalls for a second misses no tick: they all come as soon
     // as it runs, in time order and, at each instant, in reel order.
     void test_aStalledLoopLosesNoTick()

@@ -22,12 +22,20 @@ namespace {
 // millisecond, and then the time that the tick's repaint took rounded up
 // once more. So the timer is started again just before the loop goes to
 // sleep: the wait left then is a whole number of milliseconds, which the
-// loop keeps as it is, and the only rounding is the one that keeps the alarm
-// from ringing early. Where nothing sleeps (a test that spins the loop), the
+// loop keeps as it is. Where nothing sleeps (a test that spins the loop), the
 // timer started at arming stands.
+//
+// That one rounding still leaves the ring anywhere in the millisecond after
+// the instant, and waking costs a few tenths of a millisecond more. So the
+// wait is rounded up from a moment kLead before the instant instead, and a
+// ring that comes before the instant waits out the rest awake: at most kLead,
+// on the few rings where waking was quicker than that. No ring is early, and
+// there is no second wake-up.
 class PortableAlarm : public Alarm
 {
 public:
+    static constexpr std::chrono::microseconds kLead{400};
+
     PortableAlarm()
     {
         m_timer.setSingleShot(true);
@@ -59,13 +67,20 @@ private:
     {
         if (!m_armed)
             return;
-        // Whole milliseconds, rounded up, so that it never rings early.
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_instant - Clock::now());
+        const auto wait
+            = std::chrono::ceil<std::chrono::milliseconds>(m_instant - kLead - Clock::now());
         m_timer.start(std::max(wait, std::chrono::milliseconds(0)));
     }
 
     void ring()
     {
+        // Earlier than kLead only where a platform's timer rounds to its nearest
+        // tick rather than up: that goes back to sleep instead.
+        if (m_instant - Clock::now() > kLead) {
+            restartTimer();
+            return;
+        }
+        while (Clock::now() < m_instant) { }
         m_armed = false;
         Q_EMIT rang();
     }

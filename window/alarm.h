@@ -13,8 +13,10 @@
 //   - Kernel: a kernel timer armed at the instant itself (timerfd on Linux).
 //     It rings within microseconds of the instant.
 //   - Portable: the toolkit's own timer, on every platform. The toolkit
-//     counts whole milliseconds and rounds every wait up, so it rings up to
-//     about a millisecond after the instant, never before.
+//     counts whole milliseconds and rounds every wait up; the alarm asks to
+//     be woken a little before the instant and waits out the rest awake, so
+//     it rings within about half a millisecond of it on most ticks, never
+//     before it.
 class Alarm : public QObject
 {
     Q_OBJECT

@@ -68,14 +68,29 @@ void ReelClock::cancel(IntervalTimer *timer)
     rearm();
 }
 
-std::optional<ReelClock::Clock::time_point> ReelClock::nextDue() const
+std::optional<ReelClock::Instant> ReelClock::nextInstant() const
 {
-    std::optional<Clock::time_point> next;
+    std::optional<Instant> next;
     for (const Entry &e : m_entries) {
-        if (e.scheduled && e.timer && (!next || e.due < *next))
-            next = e.due;
+        if (e.scheduled && e.timer && (!next || e.due < next->first))
+            next = Instant{e.due, e.due};
+    }
+    // The ticks due within kSameInstant of the first come with it, when the
+    // last of them is due, so that none of them comes before its own time.
+    if (next) {
+        for (const Entry &e : m_entries) {
+            if (e.scheduled && e.timer && e.due > next->last && e.due <= next->first + kSameInstant)
+                next->last = e.due;
+        }
     }
     return next;
+}
+
+std::optional<ReelClock::Clock::time_point> ReelClock::nextDue() const
+{
+    if (const auto next = nextInstant())
+        return next->last;
+    return std::nullopt;
 }
 
 int ReelClock::deliverDue(Clock::time_point now)
@@ -85,8 +100,8 @@ int ReelClock::deliverDue(Clock::time_point now)
     const bool outermost = !m_delivering;
     m_delivering = true;
     int delivered = 0;
-    for (auto instant = nextDue(); instant && *instant <= now; instant = nextDue()) {
-        const Clock::time_point end = *instant + kSameInstant;
+    for (auto instant = nextInstant(); instant && instant->last <= now; instant = nextInstant()) {
+        const Clock::time_point end = instant->first + kSameInstant;
         // By index: a handler that adds a timer may move the entries.
         for (size_t i = 0; i < m_entries.size(); ++i) { // NOLINT(modernize-loop-convert)
             Entry &e = m_entries[i];

@@ -29,8 +29,8 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // Timers restarted together, as Start restarts all three, begin their
-    // periods microseconds apart. Ticks due within this much of each other
-    // are one instant of the schedule.
+    // periods microseconds apart. Ticks due within this much of the first of
+    // them are one instant of the schedule, which comes when the last is due.
     static constexpr std::chrono::milliseconds kSameInstant{1};
 
     explicit ReelClock(QObject *parent = nullptr);
@@ -54,7 +54,8 @@ public:
     // No more ticks for `timer` until it is scheduled again.
     void cancel(IntervalTimer *timer);
 
-    // When the next tick falls due, if any is scheduled.
+    // When the next instant falls due, if any tick is scheduled: the time of
+    // the last of the ticks that it delivers together.
     std::optional<Clock::time_point> nextDue() const;
 
     // Delivers every tick due by `now`, instant by instant. Returns how many
@@ -70,7 +71,14 @@ private:
         Clock::duration period{};
     };
 
+    // The ticks that come together next: due from `first` to `last`.
+    struct Instant {
+        Clock::time_point first;
+        Clock::time_point last;
+    };
+
     Entry *entryFor(const IntervalTimer *timer);
+    std::optional<Instant> nextInstant() const;
     void rearm();
 
     std::unique_ptr<Alarm> m_alarm;
