@@ -15,8 +15,8 @@
 //   - Portable: the toolkit's own timer, on every platform. The toolkit
 //     counts whole milliseconds and rounds every wait up; the alarm asks to
 //     be woken a little before the instant and waits out the rest awake, so
-//     it rings within about half a millisecond of it on most ticks, never
-//     before it.
+//     it rings at most about a millisecond after the instant, half of the
+//     time within half of one, and never before it.
 class Alarm : public QObject
 {
     Q_OBJECT
