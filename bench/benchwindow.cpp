@@ -167,10 +167,14 @@ int measureCost(QWidget &window, Form1 *game, double seconds)
 {
     auto *counter = new PaintCounter;
     std::array<int, 3> ticks{};
+    std::array<QWidget *, 3> faces{};
     if (game) {
-        QObject::connect(game->Timer1, &IntervalTimer::tick, game, [&ticks] { ++ticks[0]; });
-        QObject::connect(game->Timer2, &IntervalTimer::tick, game, [&ticks] { ++ticks[1]; });
-        QObject::connect(game->Timer3, &IntervalTimer::tick, game, [&ticks] { ++ticks[2]; });
+        for (int reel = 0; reel < 3; ++reel) {
+            const Reel r = game->reels()[size_t(reel)];
+            faces[size_t(reel)] = r.face;
+            QObject::connect(r.timer, &IntervalTimer::tick, game,
+                             [&ticks, reel] { ++ticks[size_t(reel)]; });
+        }
     }
     Usage start{};
     QTimer::singleShot(1000, &window, [&] {
@@ -188,7 +192,6 @@ int measureCost(QWidget &window, Form1 *game, double seconds)
         const int allTicks = ticks[0] + ticks[1] + ticks[2];
         put("ticks_per_s", allTicks / seconds);
         if (game) {
-            const std::array<QWidget *, 3> faces{game->Image1, game->Image2, game->Image3};
             int facePaints = 0;
             int otherPaints = 0;
             for (const auto &[widget, count] : counter->paints) {
@@ -214,9 +217,8 @@ int recordTicks(Form1 &game, double seconds, int probes)
     std::array<std::vector<qint64>, 3> tickTimes;
     for (auto &times : tickTimes)
         times.reserve(size_t(seconds * 12));
-    const std::array<IntervalTimer *, 3> timers{game.Timer1, game.Timer2, game.Timer3};
     for (int reel = 0; reel < 3; ++reel) {
-        QObject::connect(timers[reel], &IntervalTimer::tick, &game,
+        QObject::connect(game.reels()[size_t(reel)].timer, &IntervalTimer::tick, &game,
                          [&tickTimes, reel] { tickTimes[reel].push_back(monotonicNs()); });
     }
     struct Probe {
@@ -248,7 +250,7 @@ int recordTicks(Form1 &game, double seconds, int probes)
         // press, a few microseconds after it. The steady clock is the monotonic one.
         for (int reel = 0; reel < 3; ++reel) {
             const auto phase = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                timers[reel]->phaseStart().time_since_epoch());
+                game.reels()[size_t(reel)].timer->phaseStart().time_since_epoch());
             std::printf("phase%d_ns %lld\n", reel + 1,
                         static_cast<long long>(phase.count() - pressedAt));
         }
@@ -300,8 +302,8 @@ int main(int argc, char *argv[])
     const std::string mode = argv[2];
     const double amount = argc > 3 ? QByteArray(argv[3]).toDouble() : 0;
     const int probes = argc > 4 ? QByteArray(argv[4]).toInt() : 1000;
-    if (std::strcmp(argv[argc - 1], "portable") == 0)
-        ReelClock::setDefaultAlarmKind(Alarm::Kind::Portable);
+    const Alarm::Kind alarmKind
+        = std::strcmp(argv[argc - 1], "portable") == 0 ? Alarm::Kind::Portable : Alarm::bestKind();
     const bool unshown = std::strcmp(argv[argc - 1], "unshown") == 0;
 
     toolkit::prepare();
@@ -313,7 +315,7 @@ int main(int argc, char *argv[])
     std::unique_ptr<QWidget> window;
     Form1 *game = nullptr;
     if (isGame) {
-        auto form = std::make_unique<Form1>();
+        auto form = std::make_unique<Form1>(Alarm::create(alarmKind));
         game = form.get();
         window = std::move(form);
     } else {

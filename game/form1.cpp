@@ -29,9 +29,14 @@ const QString kTryAgain = QStringLiteral("もう一回 Stertキーを押して")
 } // namespace
 
 Form1::Form1(QWidget *parent)
+    : Form1(Alarm::create(), parent)
+{
+}
+
+Form1::Form1(std::unique_ptr<Alarm> alarm, QWidget *parent)
     : QWidget(parent)
 {
-    setupUi(this);
+    setupUi(this, std::move(alarm));
 
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
@@ -81,27 +86,37 @@ void Form1::Command5_Click()
     QCoreApplication::exit(0);
 }
 
+std::array<Reel, 3> Form1::reels()
+{
+    return {{
+        {Timer1, Image1, Command2, Count1, Shown1},
+        {Timer2, Image2, Command3, Count2, Shown2},
+        {Timer3, Image3, Command4, Count3, Shown3},
+    }};
+}
+
 void Form1::Timer1_Timer()
 {
-    advanceReel(Count1, Shown1, Image1);
+    advanceReel(reels()[0]);
 }
 
 void Form1::Timer2_Timer()
 {
-    advanceReel(Count2, Shown2, Image2);
+    advanceReel(reels()[1]);
 }
 
 void Form1::Timer3_Timer()
 {
-    advanceReel(Count3, Shown3, Image3);
+    advanceReel(reels()[2]);
 }
 
-void Form1::advanceReel(qint16 &count, qint16 &shown, PictureView *face)
+void Form1::advanceReel(const Reel &reel)
 {
-    shown = static_cast<qint16>(count % kCycleLength);
-    face->setPicture(画像[shown]->picture());
-    face->setAccessibleDescription(画像[shown]->accessibleName());
-    count = count == std::numeric_limits<qint16>::max() ? qint16(0) : qint16(count + 1);
+    reel.shown = static_cast<qint16>(reel.count % kCycleLength);
+    reel.face->setPicture(画像[reel.shown]->picture());
+    reel.face->setAccessibleDescription(画像[reel.shown]->accessibleName());
+    reel.count
+        = reel.count == std::numeric_limits<qint16>::max() ? qint16(0) : qint16(reel.count + 1);
 }
 
 void Form1::closeEvent(QCloseEvent *event)

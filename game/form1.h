@@ -1,8 +1,23 @@
 #pragma once
 
+#include "alarm.h"
 #include "form1design.h"
+#include "strip.h"
 
 #include <QWidget>
+
+#include <array>
+#include <memory>
+
+// One of the window's three reels: its tick source, its face, its STOP
+// button, and the two fields of the window that belong to it.
+struct Reel {
+    IntervalTimer *timer;
+    PictureView *face;
+    QPushButton *stop;
+    qint16 &count;
+    qint16 &shown;
+};
 
 // The game window: three reels that turn at their own speeds, a STOP button
 // under each, Start and QUIT, and the verdict of the round.
@@ -14,7 +29,10 @@ class Form1 : public QWidget, public Form1Design
     Q_OBJECT
 
 public:
+    // The reels' clock rings by the platform's best alarm.
     explicit Form1(QWidget *parent = nullptr);
+    // The reels' clock rings by `alarm`, and tells the time by it.
+    explicit Form1(std::unique_ptr<Alarm> alarm, QWidget *parent = nullptr);
 
     // Ticks of each reel since the last Start.
     qint16 Count1 = 0;
@@ -22,9 +40,12 @@ public:
     qint16 Count3 = 0;
     // Strip index of the picture that each reel's last tick put on its face.
     // They open on the pictures that the faces show before any tick.
-    qint16 Shown1 = 0;
-    qint16 Shown2 = 2;
-    qint16 Shown3 = 4;
+    qint16 Shown1 = pictures::kOpeningFaces[0];
+    qint16 Shown2 = pictures::kOpeningFaces[1];
+    qint16 Shown3 = pictures::kOpeningFaces[2];
+
+    // Reels 1, 2 and 3, in this order.
+    std::array<Reel, 3> reels();
 
     void Command1_Click(); // Start
     void Command2_Click(); // STOP of reel 1
@@ -39,5 +60,5 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void advanceReel(qint16 &count, qint16 &shown, PictureView *face);
+    void advanceReel(const Reel &reel);
 };

@@ -14,9 +14,6 @@ namespace {
 // The grid that the icon is drawn on, scaled to the size asked for.
 constexpr qreal kGrid = 48;
 
-// The strip pictures on the three reels, as when the window opens.
-constexpr std::array<int, 3> kReelPictures{0, 2, 4};
-
 // Sizes that a window system that takes icons as pixels (X11) is given.
 constexpr std::array<int, 5> kWindowIconSizes{16, 24, 32, 48, 64};
 
@@ -31,7 +28,7 @@ void paintIcon(QPainter &p, int size)
     for (int reel = 0; reel < 3; ++reel) {
         // The middle of the portrait, cut to the reel window's proportions.
         const QRectF window(3 + reel * 15, 10, 12, 28);
-        p.drawImage(window, loadImage(kReelPictures[reel]), QRectF(32, 0, 48, 111));
+        p.drawImage(window, loadImage(kOpeningFaces[reel]), QRectF(32, 0, 48, 111));
         p.setPen(QPen(QColor(60, 60, 60), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRect(window);

@@ -25,6 +25,10 @@ inline constexpr std::array<StripEntry, kStripSize> kStrip{{
     {u"長男", ":/pictures/eldest-son.bmp"}, // eldest son
 }};
 
+// The strip pictures that the faces of reels 1, 2 and 3 show when the
+// window opens, before any tick.
+inline constexpr std::array<int, 3> kOpeningFaces{0, 2, 4};
+
 // A freshly loaded copy of strip picture `index`; null if the index is out of range.
 QPixmap load(int index);
 // The same, as an image: it needs no window system.

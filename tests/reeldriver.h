@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alarm.h"
 #include "form1.h"
 #include "intervaltimer.h"
 #include "reelclock.h"
@@ -7,37 +8,65 @@
 #include <QTest>
 
 #include <array>
-#include <functional>
+#include <chrono>
+#include <optional>
 
-// Plays the part of an ideal clock for a Form1: delivers a reel's tick only
-// while that reel's timer is ticking, as the event loop would.
+// An alarm that rings only when the test moves its time on, on a clock that
+// stands still until then.
+class ManualAlarm : public Alarm
+{
+public:
+    Kind kind() const override { return Kind::External; }
+    Clock::time_point now() const override { return m_now; }
+    void arm(Clock::time_point instant) override { m_instant = instant; }
+    void disarm() override { m_instant.reset(); }
+
+    std::optional<Clock::time_point> armedAt() const { return m_instant; }
+
+    // Moves the time on to `until`, ringing at each instant that is armed on
+    // the way, as the event loop would: the time stands at the instant while
+    // it rings.
+    void runUntil(Clock::time_point until)
+    {
+        while (m_instant && *m_instant <= until) {
+            m_now = std::max(m_now, *m_instant);
+            m_instant.reset();
+            Q_EMIT rang();
+        }
+        m_now = std::max(m_now, until);
+    }
+
+private:
+    Clock::time_point m_now = Clock::now();
+    std::optional<Clock::time_point> m_instant;
+};
+
+// A game window whose reels' clock moves only when the test moves it.
+class ManualForm1 : public Form1
+{
+public:
+    ManualForm1()
+        : Form1(std::make_unique<ManualAlarm>())
+    {
+    }
+
+    ManualAlarm &alarm() const { return static_cast<ManualAlarm &>(*Timer1->clock()->alarm()); }
+};
+
+// Drives the reels of a ManualForm1: either through its clock, from the alarm
+// through the timers to the handlers, or one tick of one reel at a time,
+// delivered only while that reel's timer is ticking, as the event loop would.
 struct ReelDriver {
-    Form1 &form;
+    ManualForm1 &form;
 
-    IntervalTimer *timer(int reel) const
-    {
-        return std::array<IntervalTimer *, 3>{form.Timer1, form.Timer2, form.Timer3}[reel - 1];
-    }
+    Reel reel(int number) const { return form.reels()[size_t(number - 1)]; }
+    IntervalTimer *timer(int number) const { return reel(number).timer; }
 
-    // The window's own clock would tick the reels too, whenever the event
-    // loop runs after their time has come, as a slow run (a sanitizer
-    // build, a busy machine) lets it. It is held back: every tick comes from
-    // here, and the timers still count as ticking.
-    void holdRealClock() const
+    bool tick(int number) const
     {
-        ReelClock *clock = form.Timer1->clock();
-        if (!clock->nextDue())
-            return;
-        for (int r = 1; r <= 3; ++r)
-            clock->cancel(timer(r));
-    }
-
-    bool tick(int reel) const
-    {
-        if (!timer(reel)->isTicking())
+        if (!timer(number)->isTicking())
             return false;
-        holdRealClock();
-        switch (reel) {
+        switch (number) {
         case 1:
             form.Timer1_Timer();
             break;
@@ -51,21 +80,28 @@ struct ReelDriver {
         return true;
     }
 
-    // Delivers, in time order, every tick due in (fromMs, toMs] after a press of
-    // Start made at 0, with ticks exactly on their periods.
-    void advance(int fromMs, int toMs) const
+    // Moves the clock on to `ms` after the last press of Start, which every
+    // turning reel's period counts from: each tick due by then comes from the
+    // alarm, in time order.
+    void advanceTo(int ms) const
     {
-        static constexpr std::array<int, 3> kPeriods{100, 150, 200};
-        for (int t = fromMs + 1; t <= toMs; ++t) {
-            for (int reel = 1; reel <= 3; ++reel) {
-                if (t % kPeriods[reel - 1] == 0)
-                    tick(reel);
-            }
-        }
+        form.alarm().runUntil(timer(1)->phaseStart() + std::chrono::milliseconds(ms));
     }
 
-    std::array<int, 3> shown() const { return {form.Shown1, form.Shown2, form.Shown3}; }
-    std::array<int, 3> counts() const { return {form.Count1, form.Count2, form.Count3}; }
+    std::array<int, 3> shown() const
+    {
+        std::array<int, 3> s{};
+        for (int r = 1; r <= 3; ++r)
+            s[size_t(r - 1)] = reel(r).shown;
+        return s;
+    }
+    std::array<int, 3> counts() const
+    {
+        std::array<int, 3> c{};
+        for (int r = 1; r <= 3; ++r)
+            c[size_t(r - 1)] = reel(r).count;
+        return c;
+    }
 };
 
 // One row per reel, in a column named "reel", for a test that does the same

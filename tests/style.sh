@@ -8,7 +8,7 @@
 set -uo pipefail
 [ "${1:-}" = format ] && [ $# -eq 3 ] || { echo "usage: style.sh format SOURCE_DIR CLANG_FORMAT" >&2; exit 2; }
 src=$(cd "$2" && pwd)
-mapfile -t sources < <(find "$src"/app "$src"/game "$src"/window "$src"/pictures "$src"/tools \
+mapfile -t sources < <(find "$src"/app "$src"/game "$src"/window "$src"/pictures "$src"/clock "$src"/platform "$src"/tools \
     "$src"/tests "$src"/bench -name '*.cpp' -o -name '*.h' 2>/dev/null | sort)
 echo "${#sources[@]} files"
 exec "$3" --dry-run --Werror "${sources[@]}"

@@ -102,20 +102,22 @@ private Q_SLOTS:
     // then on every tick.
     void test_faceDescriptionsFollowEveryTick()
     {
-        Form1 form;
+        ManualForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const std::array<PictureView *, 3> faces{form.Image1, form.Image2, form.Image3};
+        const ReelDriver driver{form};
         const std::array<int, 3> opening{0, 2, 4};
-        for (int reel = 0; reel < 3; ++reel)
-            QCOMPARE(spoken(faces[reel], QAccessible::Description), kCaptions[opening[reel]]);
+        for (int reel = 1; reel <= 3; ++reel) {
+            QCOMPARE(spoken(driver.reel(reel).face, QAccessible::Description),
+                     kCaptions[opening[reel - 1]]);
+        }
 
         QTest::mouseClick(form.Command1, Qt::LeftButton);
-        const ReelDriver driver{form};
         for (int tick = 0; tick < 9; ++tick) {
             for (int reel = 1; reel <= 3; ++reel) {
                 QVERIFY(driver.tick(reel));
-                QCOMPARE(spoken(faces[reel - 1], QAccessible::Description), kCaptions[tick % 4]);
+                QCOMPARE(spoken(driver.reel(reel).face, QAccessible::Description),
+                         kCaptions[tick % 4]);
             }
         }
     }

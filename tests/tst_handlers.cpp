@@ -1,5 +1,6 @@
 // The game's rules, driven through the real window: buttons are clicked with
-// the mouse, and reel ticks are delivered directly as an ideal clock would.
+// the mouse, and reel ticks come from the window's own clock, whose alarm the
+// tests ring as an ideal clock would.
 
 #include "form1.h"
 #include "intervaltimer.h"
@@ -11,7 +12,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -29,20 +32,13 @@ class TestHandlers : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<ManualForm1> form;
 
     ReelDriver driver() { return ReelDriver{*form}; }
     void click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
     void start() { click(form->Command1); }
-    QPushButton *stopButton(int reel)
-    {
-        return std::array<QPushButton *, 3>{form->Command2, form->Command3,
-                                            form->Command4}[reel - 1];
-    }
-    PictureView *face(int reel)
-    {
-        return std::array<PictureView *, 3>{form->Image1, form->Image2, form->Image3}[reel - 1];
-    }
+    QPushButton *stopButton(int reel) { return driver().reel(reel).stop; }
+    PictureView *face(int reel) { return driver().reel(reel).face; }
     // The strip picture that a face shows, by identity; -1 if it shows none of them.
     int stripIndexOnFace(int reel)
     {
@@ -56,7 +52,7 @@ private:
 private Q_SLOTS:
     void init()
     {
-        form = std::make_unique<Form1>();
+        form = std::make_unique<ManualForm1>();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }
@@ -81,6 +77,12 @@ private Q_SLOTS:
         }
     }
 
+    void test_theWindowsOwnClockRingsByTheBestAlarm()
+    {
+        const Form1 window;
+        QCOMPARE(window.Timer1->clock()->alarm()->kind(), Alarm::bestKind());
+    }
+
     void test_startSetsAllThreeReelsTurningAtTheirPeriods()
     {
         start();
@@ -99,7 +101,7 @@ private Q_SLOTS:
     void test_startResetsCountersButNotShownNorVerdict()
     {
         start();
-        driver().advance(0, 1250);
+        driver().advanceTo(1250);
         click(form->Command4);
         const QString verdict = form->Label1->text();
         QVERIFY(!verdict.isEmpty());
@@ -117,7 +119,7 @@ private Q_SLOTS:
     void test_startWhileTurningShowsPicture0OnEachNextTick()
     {
         start();
-        driver().advance(0, 650);
+        driver().advanceTo(650);
         QCOMPARE(driver().shown(), (Indices{1, 3, 2}));
         start();
         for (int reel = 1; reel <= 3; ++reel) {
@@ -138,14 +140,14 @@ private Q_SLOTS:
     {
         QFETCH(int, reel);
         start();
-        driver().advance(0, 650);
+        driver().advanceTo(650);
         const Indices shown = driver().shown();
         click(stopButton(reel));
 
         for (int other = 1; other <= 3; ++other)
             QCOMPARE(driver().timer(other)->isTicking(), other != reel);
         // The stopped reel keeps its picture and index while the others turn on.
-        driver().advance(650, 1250);
+        driver().advanceTo(1250);
         QCOMPARE(driver().shown()[reel - 1], shown[reel - 1]);
         QCOMPARE(stripIndexOnFace(reel), shown[reel - 1]);
         QCOMPARE(form->Label1->text(), reel == 3 ? kTryAgain : QString());
@@ -162,7 +164,7 @@ private Q_SLOTS:
     {
         QFETCH(int, reel);
         start();
-        driver().advance(0, 2350); // all three show index 2
+        driver().advanceTo(2350); // all three show index 2
         click(stopButton(reel));
         form->Label1->clear();
         const Indices counts = driver().counts();
@@ -194,7 +196,7 @@ private Q_SLOTS:
         QFETCH(bool, stopReels1And2First);
         QFETCH(QString, verdict);
         start();
-        driver().advance(0, atMs);
+        driver().advanceTo(atMs);
         if (stopReels1And2First) {
             click(form->Command2);
             click(form->Command3);
@@ -209,14 +211,14 @@ private Q_SLOTS:
     void test_stopThreeJudgesAgainOnTheIndicesOfThatMoment()
     {
         start();
-        driver().advance(0, 2250); // indices 1, 2, 2
+        driver().advanceTo(2250); // indices 1, 2, 2
         click(form->Command4);
         QCOMPARE(form->Label1->text(), kTryAgain);
-        driver().advance(2250, 2350); // reel 1 reaches 2; reel 3 stays on 2
+        driver().advanceTo(2350); // reel 1 reaches 2; reel 3 stays on 2
         QCOMPARE(driver().shown(), (Indices{2, 2, 2}));
         click(form->Command4);
         QCOMPARE(form->Label1->text(), kPerfect);
-        driver().advance(2350, 2450);
+        driver().advanceTo(2450);
         click(form->Command4);
         QCOMPARE(form->Label1->text(), kTryAgain);
     }
@@ -233,7 +235,7 @@ private Q_SLOTS:
     void test_stopThreeRightAfterStartJudgesTheIndicesShownBeforeIt()
     {
         start();
-        driver().advance(0, 2350); // 2, 2, 2
+        driver().advanceTo(2350); // 2, 2, 2
         click(form->Command2);
         click(form->Command3);
         click(form->Command4);
@@ -241,7 +243,7 @@ private Q_SLOTS:
         click(form->Command4);
         QCOMPARE(form->Label1->text(), kPerfect);
         start();
-        driver().advance(0, 650); // 1, 3, 2
+        driver().advanceTo(650); // 1, 3, 2
         start();
         click(form->Command4);
         QCOMPARE(form->Label1->text(), kTryAgain);
@@ -271,7 +273,7 @@ private Q_SLOTS:
         QFETCH(Indices, shown);
         QFETCH(Indices, counts);
         start();
-        driver().advance(0, atMs);
+        driver().advanceTo(atMs);
         QCOMPARE(driver().shown(), shown);
         QCOMPARE(driver().counts(), counts);
         for (int reel = 1; reel <= 3; ++reel)
@@ -283,10 +285,8 @@ private Q_SLOTS:
     void test_reelsAgreeOnlyFrom2300To2500InEachCycle()
     {
         start();
-        int previous = 0;
         for (int t = 200; t < 3 * 2400; t += 10) {
-            driver().advance(previous, t);
-            previous = t;
+            driver().advanceTo(t);
             const int phase = t % 2400;
             const bool agree = phase >= 2300 || (t >= 2400 && phase < 100);
             const Indices s = driver().shown();
@@ -306,7 +306,7 @@ private Q_SLOTS:
     {
         start();
         QCOMPARE(stripIndexOnFace(3), -1);
-        driver().advance(0, 4800);
+        driver().advanceTo(4800);
         for (int reel = 1; reel <= 3; ++reel) {
             const int index = stripIndexOnFace(reel);
             QVERIFY(index >= 0 && index < 4);
@@ -344,27 +344,71 @@ private Q_SLOTS:
     void test_startRestartsEveryPeriodFromThePress()
     {
         start();
-        std::array<IntervalTimer::Clock::time_point, 3> first;
-        for (int reel = 1; reel <= 3; ++reel)
-            first[reel - 1] = driver().timer(reel)->phaseStart();
+        const IntervalTimer::Clock::time_point first = driver().timer(1)->phaseStart();
+        driver().advanceTo(650);
         start();
         for (int reel = 1; reel <= 3; ++reel) {
             IntervalTimer *t = driver().timer(reel);
-            QVERIFY(t->phaseStart() > first[reel - 1]);
+            QCOMPARE(t->phaseStart(), first + std::chrono::milliseconds(650));
             QVERIFY(t->isTicking());
         }
+        // Reel 1 was due at 700 ms on its old phase; now it is due 100 ms after the press.
+        QCOMPARE(form->alarm().armedAt(), first + std::chrono::milliseconds(750));
     }
 
+    // The real path: the window's clock arms its alarm for the next tick, the
+    // alarm rings, and the timer's signal reaches the handler. Nothing ticks
+    // before its time, and with every reel stopped the alarm is off.
+    void test_ticksComeFromTheAlarmThroughTheTimersAtTheirTimes()
+    {
+        QCOMPARE(form->alarm().armedAt(), std::nullopt);
+        start();
+        const IntervalTimer::Clock::time_point t0 = driver().timer(1)->phaseStart();
+        QCOMPARE(form->alarm().armedAt(), t0 + std::chrono::milliseconds(100));
+        form->alarm().runUntil(t0 + std::chrono::microseconds(99'999));
+        QCOMPARE(driver().counts(), (Indices{0, 0, 0}));
+        QCOMPARE(stripIndexOnFace(1), -1);
+
+        form->alarm().runUntil(t0 + std::chrono::milliseconds(100));
+        QCOMPARE(driver().counts(), (Indices{1, 0, 0}));
+        QCOMPARE(stripIndexOnFace(1), 0);
+        QCOMPARE(form->alarm().armedAt(), t0 + std::chrono::milliseconds(150));
+
+        // At 600 ms all three reels fall due together, and tick in one ring.
+        form->alarm().runUntil(t0 + std::chrono::milliseconds(599));
+        const Indices before = driver().counts();
+        QCOMPARE(form->alarm().armedAt(), t0 + std::chrono::milliseconds(600));
+        form->alarm().runUntil(t0 + std::chrono::milliseconds(600));
+        QCOMPARE(driver().counts(), (Indices{before[0] + 1, before[1] + 1, before[2] + 1}));
+
+        for (QPushButton *stop : {form->Command2, form->Command3, form->Command4})
+            click(stop);
+        QCOMPARE(form->alarm().armedAt(), std::nullopt);
+        form->alarm().runUntil(t0 + std::chrono::seconds(10));
+        QCOMPARE(driver().counts(), (Indices{6, 4, 3}));
+    }
+
+    // QUIT and the close box end the event loop with status 0. Should one of
+    // them fail to, a second exit ends the loop with another status, so that
+    // the test fails at once instead of waiting for ever.
     void test_quitEndsTheEventLoopWithStatus0()
     {
-        QTimer::singleShot(0, form.get(), [this] { click(form->Command5); });
+        QTimer::singleShot(0, form.get(), [this] {
+            click(form->Command5);
+            QTimer::singleShot(0, form.get(), [] { QCoreApplication::exit(2); });
+        });
         QCOMPARE(QCoreApplication::exec(), 0);
     }
 
     void test_closingTheWindowEndsTheEventLoopWithStatus0()
     {
-        QTimer::singleShot(0, form.get(), [this] { QVERIFY(form->close()); });
+        bool closed = false;
+        QTimer::singleShot(0, form.get(), [this, &closed] {
+            closed = form->close();
+            QTimer::singleShot(0, form.get(), [] { QCoreApplication::exit(2); });
+        });
         QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(closed);
         QVERIFY(!form->isVisible());
     }
 };

@@ -52,7 +52,9 @@ private Q_SLOTS:
         form.Label1->setText(QStringLiteral("もう一回 Stertキーを押して"));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QList<QWidget *> views{form.Image1, form.Image2, form.Image3, form.Label1, form.Label3};
+        QList<QWidget *> views{form.Label1, form.Label3};
+        for (const Reel &reel : form.reels())
+            views.append(reel.face);
         for (PictureView *v : form.画像)
             views.append(v);
         for (QWidget *w : views) {

@@ -17,17 +17,41 @@
 
 #include <cmath>
 
-// Counts the paint events that each widget receives.
+// Counts the paint events that each widget receives, and notes whether the
+// window system touched the window meanwhile. Where windows share one screen,
+// as the widget tests do under Wine on one virtual display, another window may
+// cover and uncover this one (an expose) or take the focus from it (a change
+// of the active window, which repaints every control in its new colours).
+// Those paints are not the game's, so a count during which either came is
+// void.
 class PaintCounter : public QObject
 {
 public:
     QHash<QObject *, int> paints;
+    bool disturbed = false;
+
+    void reset()
+    {
+        paints.clear();
+        disturbed = false;
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
+        switch (event->type()) {
+        case QEvent::Paint:
             ++paints[watched];
+            break;
+        case QEvent::Expose:
+        case QEvent::ActivationChange:
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+            disturbed = true;
+            break;
+        default:
+            break;
+        }
         return false;
     }
 };
@@ -242,7 +266,9 @@ private Q_SLOTS:
         Form1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QList<PictureView *> views{form.Image1, form.Image2, form.Image3};
+        QList<PictureView *> views;
+        for (const Reel &reel : form.reels())
+            views.append(reel.face);
         for (PictureView *view : form.画像)
             views.append(view);
         for (PictureView *view : views) {
@@ -265,28 +291,44 @@ private Q_SLOTS:
     void test_aTickRepaintsOnlyTheFaceThatChanged()
     {
         QFETCH(int, reel);
-        Form1 form;
+        ManualForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const ReelDriver driver{form};
-        const std::array<PictureView *, 3> faces{form.Image1, form.Image2, form.Image3};
+        PictureView *face = driver.reel(reel).face;
         QTest::mouseClick(form.Command1, Qt::LeftButton);
         QCoreApplication::processEvents();
 
         PaintCounter counter;
         qApp->installEventFilter(&counter);
-        QVERIFY(driver.tick(reel));
-        QCoreApplication::processEvents();
-        QCOMPARE(counter.paints.value(faces[reel - 1]), 1);
-        QCOMPARE(counter.paints.size(), 1);
+        // The paints that a tick of the reel causes, after a press of Start
+        // if asked, taken again while the window system disturbs the count;
+        // empty if the reel did not tick.
+        const auto paintsOfATick = [&form, &counter, &driver, reel](bool startFirst) {
+            for (int attempt = 0; attempt < 20; ++attempt) {
+                if (startFirst)
+                    form.Command1->click();
+                counter.reset();
+                if (!driver.tick(reel))
+                    return QHash<QObject *, int>{};
+                QCoreApplication::processEvents();
+                if (!counter.disturbed)
+                    return counter.paints;
+            }
+            return QHash<QObject *, int>{{nullptr, -1}};
+        };
 
-        // Start again: the next tick shows picture 0, which the face already shows.
+        // Every tick of a turning reel moves its face on to another picture.
+        QCOMPARE(paintsOfATick(false), (QHash<QObject *, int>{{face, 1}}));
+
+        // Start again: the next tick shows picture 0, which the face already
+        // shows; so does every tick after a Start, taken again.
         form.Command1->click();
-        QCoreApplication::processEvents();
-        counter.paints.clear();
         QVERIFY(driver.tick(reel));
         QCoreApplication::processEvents();
-        QCOMPARE(counter.paints.size(), 0);
+        QCOMPARE(driver.shown()[reel - 1], 0);
+        QCOMPARE(paintsOfATick(true), (QHash<QObject *, int>{}));
+        QCOMPARE(driver.shown()[reel - 1], 0);
         qApp->removeEventFilter(&counter);
     }
 

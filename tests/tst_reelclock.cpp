@@ -32,7 +32,7 @@ struct ThreeReels {
     std::vector<int> ticks;
 
     explicit ThreeReels(Alarm::Kind kind)
-        : clock(kind, nullptr)
+        : clock(Alarm::create(kind))
     {
         for (int reel = 0; reel < 3; ++reel) {
             timers[reel] = std::make_unique<IntervalTimer>(&clock, nullptr);
@@ -167,12 +167,16 @@ private Q_SLOTS:
         QCOMPARE(nextDue(reels.clock), Clock::time_point::max());
     }
 
-    void test_theGameWindowsClockHasTheBestAlarm()
+    void test_theBestAlarmIsTheKernelsOnLinux()
     {
-        QCOMPARE(ReelClock().alarmKind(), Alarm::bestKind());
+        QCOMPARE(Alarm::create()->kind(), Alarm::bestKind());
 #ifdef Q_OS_LINUX
         QCOMPARE(Alarm::bestKind(), Alarm::Kind::Kernel);
+#else
+        QCOMPARE(Alarm::bestKind(), Alarm::Kind::Portable);
 #endif
+        // Only its owner can ring an external alarm: the program makes none.
+        QCOMPARE(Alarm::create(Alarm::Kind::External)->kind(), Alarm::Kind::Portable);
     }
 
     // Both alarms, each through the event loop.

@@ -55,16 +55,15 @@ public:
         QApplication::setActiveWindow(&form);
         form.Command1->setFocus();
         for (int reel = 0; reel < 3; ++reel)
-            openingKeys[reel] = faces()[reel]->picture().cacheKey();
+            openingKeys[reel] = form.reels()[reel].face->picture().cacheKey();
         // Start and the STOP buttons are reached by mouse or by Space alike,
         // so follow the presses through the buttons' own signals.
         QObject::connect(form.Command1, &QPushButton::clicked, &form, [this] {
             turning = {true, true, true};
             ticksSinceStart = {0, 0, 0};
         });
-        const std::array<QPushButton *, 3> stopButtons{form.Command2, form.Command3, form.Command4};
         for (int reel = 0; reel < 3; ++reel) {
-            QObject::connect(stopButtons[reel], &QPushButton::clicked, &form,
+            QObject::connect(form.reels()[reel].stop, &QPushButton::clicked, &form,
                              [this, reel] { turning[reel] = false; });
         }
         QObject::connect(form.Command4, &QPushButton::clicked, &form,
@@ -78,13 +77,9 @@ public:
             QTest::mouseClick(form.Command1, Qt::LeftButton);
             break;
         case Event::Stop1:
-            QTest::mouseClick(form.Command2, Qt::LeftButton);
-            break;
         case Event::Stop2:
-            QTest::mouseClick(form.Command3, Qt::LeftButton);
-            break;
         case Event::Stop3:
-            QTest::mouseClick(form.Command4, Qt::LeftButton);
+            QTest::mouseClick(form.reels()[int(e) - int(Event::Stop1)].stop, Qt::LeftButton);
             break;
         case Event::Tick1:
         case Event::Tick2:
@@ -113,38 +108,36 @@ public:
     // What invariant is broken, or an empty string.
     QString broken()
     {
-        const std::array<qint16, 3> counts{form.Count1, form.Count2, form.Count3};
-        const std::array<qint16, 3> shown{form.Shown1, form.Shown2, form.Shown3};
-        const std::array<IntervalTimer *, 3> timers{form.Timer1, form.Timer2, form.Timer3};
+        const std::array<Reel, 3> reels = form.reels();
         for (int reel = 0; reel < 3; ++reel) {
-            if (timers[reel]->isTicking() != turning[reel])
+            const int count = reels[reel].count;
+            const int shown = reels[reel].shown;
+            if (reels[reel].timer->isTicking() != turning[reel])
                 return QStringLiteral("timer %1 runs: %2, expected %3")
                     .arg(reel + 1)
-                    .arg(timers[reel]->isTicking())
+                    .arg(reels[reel].timer->isTicking())
                     .arg(turning[reel]);
-            if (shown[reel] < 0 || shown[reel] > 4 || (ticked[reel] && shown[reel] > 3))
-                return QStringLiteral("reel %1 index %2 out of range")
-                    .arg(reel + 1)
-                    .arg(shown[reel]);
+            if (shown < 0 || shown > 4 || (ticked[reel] && shown > 3))
+                return QStringLiteral("reel %1 index %2 out of range").arg(reel + 1).arg(shown);
             // A counter counts the ticks since Start, wrapping from 32,767 to 0.
-            if (counts[reel] != ticksSinceStart[reel] % 32768)
+            if (count != ticksSinceStart[reel] % 32768)
                 return QStringLiteral("reel %1 counts %2 after %3 ticks since Start")
                     .arg(reel + 1)
-                    .arg(counts[reel])
+                    .arg(count)
                     .arg(ticksSinceStart[reel]);
             // (Count - 1) mod 4, with the same wrap.
-            if (ticksSinceStart[reel] > 0 && shown[reel] != ((counts[reel] - 1) % 4 + 4) % 4)
+            if (ticksSinceStart[reel] > 0 && shown != ((count - 1) % 4 + 4) % 4)
                 return QStringLiteral("reel %1 shows %2 with count %3")
                     .arg(reel + 1)
-                    .arg(shown[reel])
-                    .arg(counts[reel]);
-            const qint64 faceKey = faces()[reel]->picture().cacheKey();
-            const bool onStrip = faceKey == form.画像[shown[reel]]->picture().cacheKey();
+                    .arg(shown)
+                    .arg(count);
+            const qint64 faceKey = reels[reel].face->picture().cacheKey();
+            const bool onStrip = faceKey == form.画像[shown]->picture().cacheKey();
             const bool onOpening = !ticked[reel] && faceKey == openingKeys[reel];
             if (!onStrip && !onOpening)
                 return QStringLiteral("face %1 does not show strip picture %2")
                     .arg(reel + 1)
-                    .arg(shown[reel]);
+                    .arg(shown);
         }
         const QString text = form.Label1->text();
         if (text != QString() && text != kPerfect && text != kTryAgain)
@@ -156,19 +149,17 @@ public:
         return {};
     }
 
-    Form1 form;
+    ManualForm1 form;
 
 private:
-    std::array<PictureView *, 3> faces() { return {form.Image1, form.Image2, form.Image3}; }
-
     // The same picture on all three faces, by the strip picture each face shows.
     QString verdictOfFaces()
     {
         std::array<int, 3> onFace{-1, -1, -1};
         for (int reel = 0; reel < 3; ++reel) {
-            const qint64 key = faces()[reel]->picture().cacheKey();
+            const qint64 key = form.reels()[reel].face->picture().cacheKey();
             if (key == openingKeys[reel])
-                onFace[reel] = std::array<int, 3>{0, 2, 4}[reel];
+                onFace[reel] = pictures::kOpeningFaces[reel];
             for (int i = 0; i < 5; ++i) {
                 if (form.画像[i]->picture().cacheKey() == key)
                     onFace[reel] = i;
@@ -334,7 +325,7 @@ private Q_SLOTS:
     void test_longPlayKeepsEveryReelsCycle()
     {
         QFETCH(int, reel);
-        Form1 form;
+        ManualForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const ReelDriver driver{form};
@@ -356,7 +347,7 @@ private Q_SLOTS:
 #ifdef __SANITIZE_ADDRESS__
         QSKIP("AddressSanitizer keeps freed memory in quarantine; it checks for leaks itself");
 #endif
-        Form1 form;
+        ManualForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const ReelDriver driver{form};
@@ -371,13 +362,16 @@ private Q_SLOTS:
         };
         playTicks(2'000); // every picture scaled once for every face
         const qint64 before = residentKiB();
+        QVERIFY2(before > 0, "the process's resident memory cannot be read");
         playTicks(100'000);
         const qint64 after = residentKiB();
+        QVERIFY2(after > 0, "the process's resident memory cannot be read");
         QVERIFY2(after - before < 256,
                  qPrintable(QStringLiteral("grew from %1 KiB to %2 KiB").arg(before).arg(after)));
     }
 
 private:
+    // The process's resident memory; 0 or less where it cannot be read.
     static qint64 residentKiB()
     {
 #ifdef Q_OS_WIN
@@ -390,7 +384,8 @@ private:
         std::ifstream statm("/proc/self/statm");
         qint64 size = 0;
         qint64 resident = 0;
-        statm >> size >> resident;
+        if (!(statm >> size >> resident))
+            return -1;
         return resident * (sysconf(_SC_PAGESIZE) / 1024);
 #endif
     }

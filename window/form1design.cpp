@@ -1,6 +1,7 @@
 #include "form1design.h"
 
 #include "accessibleroles.h"
+#include "alarm.h"
 #include "fonts.h"
 #include "icon.h"
 #include "intervaltimer.h"
@@ -36,9 +37,6 @@ constexpr quint32 kLabelTextColour = 0x00000000;
 constexpr quint32 kStartBackColour = 0x000000FF;
 
 constexpr twips::Rect kClientArea{0, 0, 7665, 6240};
-
-// The strip pictures that the three reel faces show when the window opens.
-constexpr std::array<int, 3> kFaceOpeningPicture{0, 2, 4};
 
 constexpr double kStartFontPoints = 12;
 constexpr double kVerdictFontPoints = 14.25;
@@ -86,9 +84,21 @@ PictureView *pictureView(QWidget *form, const QPixmap &picture, const twips::Rec
     return view;
 }
 
+// The face of reel `reel` (1 to 3), opening on a picture of its own, equal to
+// a strip picture. A screen reader names each reel and, as its description,
+// who is on it.
+PictureView *reelFace(QWidget *form, int reel, const twips::Rect &r)
+{
+    const int opening = pictures::kOpeningFaces[size_t(reel - 1)];
+    PictureView *face = pictureView(form, pictures::load(opening), r);
+    face->setAccessibleName(QStringLiteral("リール %1").arg(reel));
+    face->setAccessibleDescription(pictures::caption(opening));
+    return face;
+}
+
 } // namespace
 
-void Form1Design::setupUi(QWidget *Form1)
+void Form1Design::setupUi(QWidget *Form1, std::unique_ptr<Alarm> alarm)
 {
     accessibleroles::install();
     Form1->setWindowTitle(QStringLiteral("STOP"));
@@ -112,16 +122,9 @@ void Form1Design::setupUi(QWidget *Form1)
     Command5 = pushButton(Form1, QStringLiteral("QUIT"), {6240, 120, 975, 735});
     Command5->setAccessibleName(QStringLiteral("QUIT"));
 
-    // Each face opens on a picture of its own, equal to a strip picture.
-    Image1 = pictureView(Form1, pictures::load(kFaceOpeningPicture[0]), {360, 720, 1455, 1335});
-    Image2 = pictureView(Form1, pictures::load(kFaceOpeningPicture[1]), {2280, 720, 1320, 1320});
-    Image3 = pictureView(Form1, pictures::load(kFaceOpeningPicture[2]), {4200, 720, 1425, 1275});
-    // A screen reader names each reel and, as its description, who is on it.
-    const std::array<PictureView *, 3> faces{Image1, Image2, Image3};
-    for (int reel = 0; reel < 3; ++reel) {
-        faces[reel]->setAccessibleName(QStringLiteral("リール %1").arg(reel + 1));
-        faces[reel]->setAccessibleDescription(pictures::caption(kFaceOpeningPicture[reel]));
-    }
+    Image1 = reelFace(Form1, 1, {360, 720, 1455, 1335});
+    Image2 = reelFace(Form1, 2, {2280, 720, 1320, 1320});
+    Image3 = reelFace(Form1, 3, {4200, 720, 1425, 1275});
 
     Command2 = pushButton(Form1, QStringLiteral("ＳＴＯＰ"), {360, 2760, 1455, 735});
     Command3 = pushButton(Form1, QStringLiteral("STOP"), {2280, 2760, 1455, 780});
@@ -157,7 +160,7 @@ void Form1Design::setupUi(QWidget *Form1)
         画像[i]->setAccessibleName(pictures::caption(i));
 
     // One clock under all three, so ticks that fall due together arrive together.
-    auto *clock = new ReelClock(Form1);
+    auto *clock = new ReelClock(std::move(alarm), Form1);
     Timer1 = new IntervalTimer(clock, Form1);
     Timer2 = new IntervalTimer(clock, Form1);
     Timer3 = new IntervalTimer(clock, Form1);

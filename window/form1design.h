@@ -1,6 +1,9 @@
 #pragma once
 
 #include <array>
+#include <memory>
+
+class Alarm;
 
 class IntervalTimer;
 class PictureView;
@@ -37,5 +40,7 @@ public:
     IntervalTimer *Timer2 = nullptr;
     IntervalTimer *Timer3 = nullptr;
 
-    void setupUi(QWidget *Form1);
+    // Builds the controls on `Form1`. The reels' timers run on one clock,
+    // which rings by `alarm`.
+    void setupUi(QWidget *Form1, std::unique_ptr<Alarm> alarm);
 };

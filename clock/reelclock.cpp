@@ -2,35 +2,14 @@
 
 #include "intervaltimer.h"
 
-namespace {
-
-Alarm::Kind g_defaultAlarmKind = Alarm::bestKind();
-
-} // namespace
-
-ReelClock::ReelClock(QObject *parent)
-    : ReelClock(g_defaultAlarmKind, parent)
-{
-}
-
-ReelClock::ReelClock(Alarm::Kind alarmKind, QObject *parent)
+ReelClock::ReelClock(std::unique_ptr<Alarm> alarm, QObject *parent)
     : QObject(parent),
-      m_alarm(Alarm::create(alarmKind))
+      m_alarm(std::move(alarm))
 {
-    connect(m_alarm.get(), &Alarm::rang, this, [this] { deliverDue(Clock::now()); });
+    connect(m_alarm.get(), &Alarm::rang, this, [this] { deliverDue(m_alarm->now()); });
 }
 
 ReelClock::~ReelClock() = default;
-
-void ReelClock::setDefaultAlarmKind(Alarm::Kind kind)
-{
-    g_defaultAlarmKind = kind;
-}
-
-Alarm::Kind ReelClock::defaultAlarmKind()
-{
-    return g_defaultAlarmKind;
-}
 
 void ReelClock::add(IntervalTimer *timer)
 {

@@ -33,17 +33,14 @@ public:
     // them are one instant of the schedule, which comes when the last is due.
     static constexpr std::chrono::milliseconds kSameInstant{1};
 
-    explicit ReelClock(QObject *parent = nullptr);
-    ReelClock(Alarm::Kind alarmKind, QObject *parent);
+    // The clock rings by `alarm` and tells the time by it.
+    explicit ReelClock(std::unique_ptr<Alarm> alarm, QObject *parent = nullptr);
     ~ReelClock() override;
     ReelClock(const ReelClock &) = delete;
     ReelClock &operator=(const ReelClock &) = delete;
 
-    // The alarm that new clocks get: the best that the platform has, unless
-    // a test or a benchmark asks for the portable one.
-    static void setDefaultAlarmKind(Alarm::Kind kind);
-    static Alarm::Kind defaultAlarmKind();
-    Alarm::Kind alarmKind() const { return m_alarm->kind(); }
+    Alarm *alarm() const { return m_alarm.get(); }
+    Clock::time_point now() const { return m_alarm->now(); }
 
     // Takes `timer` onto the clock, after those already on it.
     void add(IntervalTimer *timer);
@@ -59,8 +56,8 @@ public:
     std::optional<Clock::time_point> nextDue() const;
 
     // Delivers every tick due by `now`, instant by instant. Returns how many
-    // it delivered. The alarm calls it with the time it rang; a test may call
-    // it with any time at all.
+    // it delivered. When the alarm rings, the clock calls it with the time
+    // that the alarm tells; a test may call it with any time at all.
     int deliverDue(Clock::time_point now);
 
 private:

@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <memory>
 
-// Wakes the event loop once, at an instant of the steady clock. The reel
-// clock keeps one armed at its next tick.
+// Wakes the event loop once, at an instant of the steady clock, and tells the
+// time on that clock. The reel clock keeps one armed at its next tick, and
+// counts its timers' periods from the time that it tells.
 //
-// Two kinds stand behind this one interface:
+// Two kinds stand behind this one interface in the program:
 //   - Kernel: a kernel timer armed at the instant itself (timerfd on Linux).
 //     It rings within microseconds of the instant.
 //   - Portable: the toolkit's own timer, on every platform. The toolkit
@@ -24,16 +25,21 @@ class Alarm : public QObject
 public:
     using Clock = std::chrono::steady_clock;
 
-    enum class Kind : std::uint8_t { Kernel, Portable };
+    // External: an alarm that its owner rings and whose time its owner
+    // moves on, as a test does; the program never makes one itself.
+    enum class Kind : std::uint8_t { Kernel, Portable, External };
 
     // The kernel's where the platform has one, the portable one otherwise.
     static Kind bestKind();
 
     // An alarm of the kind asked for; the portable kind where the platform
-    // has no other.
-    static std::unique_ptr<Alarm> create(Kind kind);
+    // has no kernel alarm, or for External.
+    static std::unique_ptr<Alarm> create(Kind kind = bestKind());
 
     virtual Kind kind() const = 0;
+
+    // The time now, on the clock that the alarm rings by.
+    virtual Clock::time_point now() const { return Clock::now(); }
 
     // Rings once at `instant`, replacing any instant armed before. An
     // instant already past rings as soon as the event loop runs.

@@ -28,7 +28,7 @@ public:
     void setInterval(int milliseconds);
     int interval() const { return m_interval; }
 
-    // True while ticks are being delivered.
+    // True while the timer is due to tick: it is enabled and has an interval.
     bool isTicking() const { return m_enabled && m_interval > 0; }
 
     // When the current period was last started; ticks fall due a whole number

@@ -26,7 +26,7 @@ void IntervalTimer::restart()
     if (!m_clock)
         return;
     if (isTicking()) {
-        m_phaseStart = Clock::now();
+        m_phaseStart = m_clock->now();
         m_clock->schedule(this, m_phaseStart, std::chrono::milliseconds(m_interval));
     } else {
         m_clock->cancel(this);
