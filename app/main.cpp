@@ -18,7 +18,7 @@ int main(int argc, char *argv[])
     Q_UNUSED(argc);
     int toolkitArgc = 1;
     QApplication app(toolkitArgc, argv);
-    toolkit::roomForWholeFrames();
+    toolkit::applicationCreated();
     QApplication::setApplicationName(QStringLiteral("stop-game"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.stopgame.Stop"));
 

@@ -309,7 +309,7 @@ int main(int argc, char *argv[])
     toolkit::prepare();
     int toolkitArgc = 1;
     QApplication app(toolkitArgc, argv);
-    toolkit::roomForWholeFrames();
+    toolkit::applicationCreated();
     const qint64 appReady = monotonicNs() - started;
 
     std::unique_ptr<QWidget> window;

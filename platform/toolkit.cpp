@@ -11,6 +11,11 @@
 #include <xcb/xcb.h>
 #endif
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace toolkit {
 namespace {
 
@@ -19,6 +24,39 @@ void setUnlessSet(const char *name, const QByteArray &value)
     if (qEnvironmentVariableIsEmpty(name))
         qputenv(name, value);
 }
+
+// What noRuntimeFolderMade() changed while the application object is made.
+struct StartUp {
+    bool changed = false;
+    bool hadTemporaryFolder = false;
+    QByteArray temporaryFolder;
+    QtMessageHandler previousHandler = nullptr;
+};
+
+StartUp &startUp()
+{
+    static StartUp state;
+    return state;
+}
+
+void dropRuntimeFolderMessages(QtMsgType type, const QMessageLogContext &context,
+                               const QString &message)
+{
+    if (message.startsWith(QLatin1String("QStandardPaths: ")))
+        return;
+    startUp().previousHandler(type, context, message);
+}
+
+#ifdef Q_OS_UNIX
+// A runtime folder as the toolkit accepts it: a folder, not a link, the
+// user's own, which only the user may enter, read and write.
+bool isUsersRuntimeFolder(const QByteArray &path)
+{
+    struct stat info{};
+    return !path.isEmpty() && ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode)
+        && info.st_uid == ::geteuid() && (info.st_mode & 07777) == 0700;
+}
+#endif
 
 } // namespace
 
@@ -41,6 +79,21 @@ void prepare(Desktop desktop)
     preferX11Window();
     neverStartMessageBus();
     noSecondAccessibilityBridge();
+    noRuntimeFolderMade();
+}
+
+void applicationCreated()
+{
+    StartUp &state = startUp();
+    if (state.changed) {
+        if (state.hadTemporaryFolder)
+            qputenv("TMPDIR", state.temporaryFolder);
+        else
+            qunsetenv("TMPDIR");
+        qInstallMessageHandler(state.previousHandler);
+        state = StartUp{};
+    }
+    roomForWholeFrames();
 }
 
 void preferPlainImageTransfers()
@@ -75,6 +128,24 @@ void noSecondAccessibilityBridge()
     // Set, even to nothing, is the user's choice: GTK reads only "1" as off.
     if (!qEnvironmentVariableIsSet("NO_AT_BRIDGE"))
         qputenv("NO_AT_BRIDGE", QByteArray("1"));
+}
+
+void noRuntimeFolderMade()
+{
+#ifdef Q_OS_UNIX
+    // Where nothing can be made, whoever the user: the kernel's own view of
+    // the process's open files.
+    static const QByteArray kNowhere("/proc/self/fd");
+    StartUp &state = startUp();
+    if (state.changed || isUsersRuntimeFolder(qgetenv("XDG_RUNTIME_DIR"))
+        || !QFileInfo(QString::fromLatin1(kNowhere)).isDir())
+        return;
+    state.changed = true;
+    state.hadTemporaryFolder = qEnvironmentVariableIsSet("TMPDIR");
+    state.temporaryFolder = qgetenv("TMPDIR");
+    qputenv("TMPDIR", kNowhere);
+    state.previousHandler = qInstallMessageHandler(dropRuntimeFolderMessages);
+#endif
 }
 
 void roomForWholeFrames()

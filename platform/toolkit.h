@@ -31,7 +31,12 @@ constexpr Desktop kThisDesktop =
 bool hasDisplay(Desktop desktop = kThisDesktop);
 
 // Makes every setting below that the desktop needs; none on a native one.
+// Call applicationCreated() once the application object exists.
 void prepare(Desktop desktop = kThisDesktop);
+
+// Once the application object exists: puts back what prepare() changed only
+// for the toolkit's start, and makes the settings that need the application.
+void applicationCreated();
 
 // On X11, hand repainted areas to the server as plain images rather than
 // through shared memory. A reel face is a few kilobytes, and a shared-memory
@@ -62,6 +67,17 @@ void neverStartMessageBus();
 // toolkit's own; GTK's bridge is turned off (NO_AT_BRIDGE=1) unless the user
 // set that variable.
 void noSecondAccessibilityBridge();
+
+// Where the session gives the user no runtime folder of their own
+// (XDG_RUNTIME_DIR unset, as after su or in some remote sessions, or naming a
+// folder that is not the user's), Qt 6.4 makes one in the temporary folder as
+// it starts, only to look for a Flatpak marker in it, and says so on the
+// terminal. The game writes nothing: while the application object is made,
+// the temporary folder is one in which nothing can be made (the process's
+// own descriptor folder in /proc), and the toolkit's words about runtime
+// folders are dropped. applicationCreated() puts both back. A runtime folder
+// of the user's own is left alone, and so is a system without /proc.
+void noRuntimeFolderMade();
 
 // Once the application object exists: on X11, room in the connection to the
 // X server for a whole frame of repainted reels. Every repainted face goes to

@@ -18,7 +18,7 @@ pid=$!
 kill_on_exit+=("$pid")
 window=$(game_window)
 check "the window appears" test -n "$window"
-click_at "$window" $STOP3 # before any round: a verdict to read
+click_at "$window" "${STOP3[@]}" # before any round: a verdict to read
 verdict_shows "$window"
 sleep 0.3
 

@@ -45,7 +45,7 @@ check "in the Game category" grep -qx 'Categories=Game;ArcadeGame;' "$root/share
 exec_line=$(sed -n 's/^Exec=//p' "$root/share/applications/org.stopgame.Stop.desktop")
 login_path=$(sed -n 's/^ENV_PATH[[:space:]]*PATH=//p' /etc/login.defs)
 check "the menu's command ($exec_line) is found on a user's PATH ($login_path)" \
-    test "$(PATH=$(sed "s|/usr|$root|g" <<<"$login_path") command -v "$exec_line")" = "$root/games/stop-game"
+    test "$(PATH=${login_path//\/usr/$root} command -v "$exec_line")" = "$root/games/stop-game"
 check "AppStream metadata" "$(dirname "$0")/appstream.sh" "$root/share/metainfo/org.stopgame.Stop.metainfo.xml" >/dev/null
 for size in 48 64 128 256; do
     png=$root/share/icons/hicolor/${size}x${size}/apps/org.stopgame.Stop.png

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers for the tests that run the real program in a real desktop session.
 # Source it and call session_begin "$@" first; then start what the test needs:
 #
@@ -99,7 +100,7 @@ start_gnome() {
     wait_for grep -q 'Using public X11 display' "$log" || { cat "$log"; return 1; }
     export WAYLAND_DISPLAY=$socket XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME
     DISPLAY=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$log" | head -n 1)
-    XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
+    XAUTHORITY=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -name ".mutter-Xwaylandauth.*" | head -n 1)
     export DISPLAY XAUTHORITY
     wait_for test -S "$XDG_RUNTIME_DIR/$socket" && wait_for xdpyinfo
 }
@@ -190,12 +191,12 @@ click_at() {
 
 # Playing the game on an X display, with synthetic input.
 # Centres of the controls, in pixels of the client area.
-readonly START="464 296" STOP1="72 208" STOP2="200 210" STOP3="328 208" QUIT="448 32"
-readonly LABEL1="89 249 263 31" # inside the result label
+readonly STOP1=(72 208) STOP2=(200 210) STOP3=(328 208) QUIT=(448 32)
+readonly LABEL1=(89 249 263 31) # inside the result label
 
 verdict_shows() { # the result label gets some text within a few seconds
     for _ in $(seq 50); do
-        [ "$(ink_in "$1" $LABEL1)" -gt 0 ] && return 0
+        [ "$(ink_in "$1" "${LABEL1[@]}")" -gt 0 ] && return 0
         sleep 0.1
     done
     return 1
@@ -207,10 +208,10 @@ play_round() {
     xdotool windowactivate --sync "$window" 2>/dev/null || true
     xdotool key --window "$window" space
     sleep 0.3
-    check "no verdict before the third STOP" test "$(ink_in "$window" $LABEL1)" -eq 0
-    click_at "$window" $STOP1
-    click_at "$window" $STOP2
-    click_at "$window" $STOP3
+    check "no verdict before the third STOP" test "$(ink_in "$window" "${LABEL1[@]}")" -eq 0
+    click_at "$window" "${STOP1[@]}"
+    click_at "$window" "${STOP2[@]}"
+    click_at "$window" "${STOP3[@]}"
     check "a verdict after the third STOP" verdict_shows "$window"
 }
 
@@ -239,7 +240,7 @@ window_pixels() { # window, then the command and its arguments after the file
 # "close request", by the window manager's close box.
 end_game() { # pid, window, how
     if [ "$3" = QUIT ]; then
-        click_at "$2" $QUIT
+        click_at "$2" "${QUIT[@]}"
     else
         wmctrl -i -c "$2"
     fi

@@ -1,14 +1,46 @@
 #!/usr/bin/env bash
-# The house style, checked by the tool rather than by memory: every C++ file
-# is as clang-format writes it. One version of clang-format on every release
-# (22, which Debian 12 and 13 both carry): each version lays out some lines
-# in its own way.
+# The house style, checked by the tools rather than by memory.
 #
-#   style.sh format SOURCE_DIR CLANG_FORMAT
+#   style.sh format SOURCE_DIR CLANG_FORMAT   every C++ file is as clang-format
+#       writes it. One version of clang-format on every release (22, which
+#       Debian 12 and 13 both carry): each version lays out some lines in its
+#       own way.
+#   style.sh shell SOURCE_DIR SHELLCHECK   every shell script passes shellcheck,
+#       with the settings of .shellcheckrc
+#   style.sh missing TOOL   says that TOOL is missing and exits with 77, which
+#       ctest counts as skipped
 set -uo pipefail
-[ "${1:-}" = format ] && [ $# -eq 3 ] || { echo "usage: style.sh format SOURCE_DIR CLANG_FORMAT" >&2; exit 2; }
+usage() {
+    echo "usage: style.sh format|shell SOURCE_DIR TOOL, or style.sh missing TOOL" >&2
+    exit 2
+}
+[ $# -ge 2 ] || usage
+if [ "$1" = missing ]; then
+    echo "skipped: $2 is not installed; tools/setup test installs it"
+    exit 77
+fi
+[ $# -eq 3 ] || usage
 src=$(cd "$2" && pwd)
-mapfile -t sources < <(find "$src"/app "$src"/game "$src"/window "$src"/pictures "$src"/clock "$src"/platform "$src"/tools \
-    "$src"/tests "$src"/bench -name '*.cpp' -o -name '*.h' 2>/dev/null | sort)
-echo "${#sources[@]} files"
-exec "$3" --dry-run --Werror "${sources[@]}"
+case "$1" in
+format)
+    mapfile -t sources < <(find "$src"/app "$src"/game "$src"/window "$src"/pictures "$src"/clock \
+        "$src"/platform "$src"/tools "$src"/tests "$src"/bench -name '*.cpp' -o -name '*.h' 2>/dev/null | sort)
+    echo "${#sources[@]} files"
+    exec "$3" --dry-run --Werror "${sources[@]}"
+    ;;
+shell)
+    # Scripts by their name or by their first line; sessions.sh, which the
+    # tests source, says its shell in a directive.
+    mapfile -t scripts < <(find "$src" -path "$src/build*" -prune -o -path "$src/.git" -prune -o \
+        -type f -print | sort | while read -r f; do
+        case "$f" in
+        *.sh) echo "$f" ;;
+        *.cpp | *.h | *.py | *.md | *.txt | *.png | *.bmp | *.xml) ;;
+        *) head -c 64 "$f" 2>/dev/null | head -n 1 | grep -qE '^#!.*\b(ba)?sh\b' && echo "$f" ;;
+        esac
+    done)
+    echo "${#scripts[@]} scripts"
+    cd "$src" && exec "$3" "${scripts[@]}"
+    ;;
+*) usage ;;
+esac

@@ -4,17 +4,31 @@
 
 #include "toolkit.h"
 
+#include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
 // Every variable that the settings read or write.
-const QList<QByteArray> kVariables{
-    "DISPLAY",         "WAYLAND_DISPLAY",          "XDG_RUNTIME_DIR",
-    "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS", "QT_XCB_NO_MITSHM",
-    "NO_AT_BRIDGE"};
+const QList<QByteArray> kVariables{"DISPLAY",
+                                   "WAYLAND_DISPLAY",
+                                   "XDG_RUNTIME_DIR",
+                                   "QT_QPA_PLATFORM",
+                                   "DBUS_SESSION_BUS_ADDRESS",
+                                   "QT_XCB_NO_MITSHM",
+                                   "NO_AT_BRIDGE",
+                                   "TMPDIR"};
+
+// What the toolkit said while a test listened.
+QStringList g_messages;
+
+void listen(QtMsgType /*type*/, const QMessageLogContext & /*context*/, const QString &message)
+{
+    g_messages.append(message);
+}
 
 // Sets exactly the given variables ("NAME=value") and clears the others.
 void useEnvironment(const QStringList &assignments)
@@ -34,7 +48,12 @@ class TestToolkit : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { useEnvironment({}); }
+    void cleanup()
+    {
+        // As the program does once its application object exists, made or not.
+        toolkit::applicationCreated();
+        useEnvironment({});
+    }
 
     void test_settingsSuitEachSession_data()
     {
@@ -142,6 +161,54 @@ private Q_SLOTS:
         QFETCH(bool, hasDisplay);
         useEnvironment(environment);
         QCOMPARE(toolkit::hasDisplay(toolkit::Desktop::FreeDesktop), hasDisplay);
+    }
+
+    // Without a runtime folder of the user's own, the toolkit's start makes
+    // none, in the temporary folder or anywhere else, and says nothing of it;
+    // the temporary folder is the user's again once the application exists.
+    void test_theStartMakesNoRuntimeFolder_data()
+    {
+        QTest::addColumn<QString>("runtimeFolder");
+        QTest::newRow("none named") << QString();
+        QTest::newRow("one that others may read") << QStringLiteral("0755");
+        QTest::newRow("the user's own") << QStringLiteral("0700");
+    }
+    void test_theStartMakesNoRuntimeFolder()
+    {
+        QFETCH(QString, runtimeFolder);
+        QTemporaryDir temporary;
+        QTemporaryDir runtime;
+        QVERIFY(temporary.isValid() && runtime.isValid());
+        QStringList environment{QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+                                QStringLiteral("TMPDIR=") + temporary.path()};
+        if (!runtimeFolder.isEmpty()) {
+            QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+            if (runtimeFolder == QStringLiteral("0755"))
+                permissions
+                    |= QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+            QVERIFY(QFile::setPermissions(runtime.path(), permissions));
+            environment << QStringLiteral("XDG_RUNTIME_DIR=") + runtime.path();
+        }
+        useEnvironment(environment);
+
+        g_messages.clear();
+        const QtMessageHandler before = qInstallMessageHandler(listen);
+        toolkit::prepare(toolkit::Desktop::FreeDesktop);
+        {
+            int argc = 1;
+            char name[] = "tst_toolkit";
+            char *argv[] = {name, nullptr};
+            const QGuiApplication application(argc, argv);
+            toolkit::applicationCreated();
+            QCOMPARE(qEnvironmentVariable("TMPDIR"), temporary.path());
+        }
+        qInstallMessageHandler(before);
+
+        const QStringList made
+            = QDir(temporary.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(made, QStringList());
+        QCOMPARE(g_messages.filter(QStringLiteral("runtime"), Qt::CaseInsensitive), QStringList());
     }
 
     // Windows: the desktop is always there, whatever the environment names,

@@ -14,7 +14,7 @@ game=$1
 pid=$!
 kill_on_exit+=("$pid")
 window=$(game_window)
-[ -n "$window" ] || { echo "FAIL: no window titled STOP appeared"; exit 1; }
+[ -n "$window" ] || { echo "FAIL: no window of the game (window class stop-game) appeared"; exit 1; }
 
 hints=$(xprop -id "$window" WM_NORMAL_HINTS)
 check "minimum size 511 x 416" grep -q "minimum size: 511 by 416" <<<"$hints"

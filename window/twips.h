@@ -30,12 +30,6 @@ struct Rect {
     int height;
 };
 
-constexpr bool isWholePixels(const Rect &r)
-{
-    return r.left % kPerPixel == 0 && r.top % kPerPixel == 0 && r.width % kPerPixel == 0
-        && r.height % kPerPixel == 0;
-}
-
 inline QRect toPixels(const Rect &r)
 {
     return {toPixels(r.left), toPixels(r.top), toPixels(r.width), toPixels(r.height)};

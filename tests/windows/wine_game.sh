@@ -21,7 +21,7 @@ wineboot --init >/dev/null 2>&1
 wineserver -w
 readonly CLASS=stop-game.exe
 # The faces of the three reels, in pixels of the client area.
-readonly FACE1="24 48 97 89" FACE2="152 48 88 88" FACE3="280 48 95 85"
+readonly FACE1=(24 48 97 89) FACE2=(152 48 88 88) FACE3=(280 48 95 85)
 
 start_game() {
     "$run" "$game" &
@@ -34,7 +34,7 @@ start_game() {
 # 完璧!, "again" for the long line that asks for another round.
 verdict() {
     local columns
-    columns=$(window_pixels "$window" columns $LABEL1)
+    columns=$(window_pixels "$window" columns "${LABEL1[@]}")
     if [ "$columns" -eq 0 ]; then
         echo none
     elif [ "$columns" -lt 80 ]; then
@@ -47,15 +47,10 @@ verdict() {
 # True when the three faces show the same portrait: the portraits differ in
 # their mean colour far more than one portrait drawn at the three faces' sizes.
 same_pictures() {
-    local file status
-    file=$(mktemp)
-    xwd -silent -id "$window" -out "$file"
-    local reader="/usr/bin/python3 $(dirname "$0")/../xwdpixels.py mean $file"
     local a b c
-    a=$($reader $FACE1)
-    b=$($reader $FACE2)
-    c=$($reader $FACE3)
-    rm -f "$file"
+    a=$(window_pixels "$window" mean "${FACE1[@]}")
+    b=$(window_pixels "$window" mean "${FACE2[@]}")
+    c=$(window_pixels "$window" mean "${FACE3[@]}")
     echo "faces: $a | $b | $c" >&2
     awk -v a="$a" -v b="$b" -v c="$c" 'BEGIN {
         split(a, x, " "); split(b, y, " "); split(c, z, " ")
@@ -158,7 +153,7 @@ end_game "$pid" "$window" "close request"
 wineserver -w
 written=$(find "$WINEPREFIX/drive_c" -newer "$marker" -type f 2>/dev/null | grep -v '/windows/' | head -n 5)
 check "no file written in the prefix${written:+: $written}" test -z "$written"
-keys=$(grep -il 'stop-game\|\\\\STOP\]' "$WINEPREFIX"/*.reg 2>/dev/null)
-check "no registry key of the game${keys:+ in: $keys}" test -z "$keys"
+registry=$(grep -il 'stop-game\|\\\\STOP\]' "$WINEPREFIX"/*.reg 2>/dev/null)
+check "no registry key of the game${registry:+ in: $registry}" test -z "$registry"
 rm -f "$marker"
 finish
