@@ -8,6 +8,8 @@
 // instructions per tick are counted with valgrind --tool=callgrind when valgrind
 // is installed.
 
+#include "monotonic.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -31,13 +33,6 @@
 namespace {
 
 QString g_window; // path of bench_window
-
-qint64 monotonicNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
 
 struct Run {
     std::map<QString, double> values;
@@ -162,10 +157,10 @@ void cost(double seconds)
     const Run emptyIdle = run({QStringLiteral("empty"), QStringLiteral("idle"), num(seconds)});
     const Run gameIdle = run({QStringLiteral("game"), QStringLiteral("idle"), num(seconds)});
     const Run play = run({QStringLiteral("game"), QStringLiteral("play"), num(seconds)});
-    const Run portable = run(
-        {QStringLiteral("game"), QStringLiteral("play"), num(seconds), QStringLiteral("portable")});
-    const Run unshown = run(
-        {QStringLiteral("game"), QStringLiteral("play"), num(seconds), QStringLiteral("unshown")});
+    const Run portable = run({QStringLiteral("game"), QStringLiteral("play"), num(seconds),
+                              QStringLiteral("--portable")});
+    const Run unshown = run({QStringLiteral("game"), QStringLiteral("play"), num(seconds),
+                             QStringLiteral("--unshown")});
     // The floor for play: the empty window with three bare precise timers at the reels' periods,
     const Run timers = run({QStringLiteral("empty"), QStringLiteral("play"), num(seconds)});
     // and the same timers each repainting a face-sized picture view, without the game.
@@ -327,9 +322,9 @@ void repaintFloor(double seconds, int turns)
 void ticks(double seconds, int probes, bool portable)
 {
     QStringList args{QStringLiteral("game"), QStringLiteral("ticks"), num(seconds),
-                     QString::number(probes)};
+                     QStringLiteral("--probes"), QString::number(probes)};
     if (portable)
-        args.append(QStringLiteral("portable"));
+        args.append(QStringLiteral("--portable"));
     const Run r = run(args);
     const double pressed = r.values.at(QStringLiteral("pressed_ns"));
     const double ended = r.values.at(QStringLiteral("ended_ns"));

@@ -10,16 +10,18 @@
 //                                             image of a face's size (the plain-repaint probe)
 //   bench_window game|empty run               play (or the bare timers) until ended, measuring
 //                                             nothing inside: bench_run measures it from outside
-//   bench_window game ticks SECONDS PROBES    every tick's time, and what STOP presses would freeze
+//   bench_window game ticks SECONDS [--probes N]   every tick's time, and what N STOP presses
+//                                             (1000 unless given) would freeze
 //   bench_window game direct TICKS            TICKS ticks delivered directly (for callgrind)
 //   bench_window game memory TICKS            resident memory before and after TICKS ticks
 //
-// "portable" after the arguments runs the game's reel clock on the toolkit's
-// own timer instead of the kernel's; "unshown" never shows the window, so the
-// reels turn without anything being repainted.
+// --portable runs the game's reel clock on the toolkit's own timer instead of
+// the kernel's; --unshown never shows the window, so the reels turn without
+// anything being repainted.
 
 #include "form1.h"
 #include "intervaltimer.h"
+#include "monotonic.h"
 #include "pictureview.h"
 #include "plainface.h"
 #include "reelclock.h"
@@ -27,6 +29,7 @@
 #include "toolkit.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -40,6 +43,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -48,13 +52,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-qint64 monotonicNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
 
 void put(const char *key, double value)
 {
@@ -289,22 +286,127 @@ __attribute__((noinline)) void playTicks(Form1 &game, int ticks)
     }
 }
 
+// Plays the game until it is ended from outside.
+int runGame(Form1 &game)
+{
+    game.Command1->click();
+    return QApplication::exec();
+}
+
+// The toolkit's floor for ticking: three precise timers at the reels' periods
+// on `window`. Bare, they do nothing at all ("empty"); with `repaint` each puts
+// the next of four portraits on a picture view of a face's size and place, as
+// a reel does; with `plain` each repaints a plain image of a face's size.
+// Measured for `seconds`, or run until ended from outside if none are given.
+int bareTimers(QWidget &window, bool repaint, bool plain, std::optional<double> seconds)
+{
+    std::array<QTimer, 3> timers;
+    const std::array<int, 3> periods{100, 150, 200};
+    const std::array<QRect, 3> faces{QRect(24, 48, 97, 89), QRect(152, 48, 88, 88),
+                                     QRect(280, 48, 95, 85)};
+    std::array<PictureView *, 3> views{};
+    std::array<PlainFace *, 3> plainFaces{};
+    std::array<QPixmap, 4> portraits;
+    for (int i = 0; i < 4; ++i)
+        portraits[i] = pictures::load(i);
+    std::array<int, 3> shown{};
+    for (int i = 0; i < 3; ++i) {
+        if (plain) {
+            plainFaces[i] = new PlainFace(&window);
+            plainFaces[i]->setGeometry(24 + i * 128, 48, 95, 85);
+            plainFaces[i]->show();
+        }
+        if (repaint) {
+            views[i] = new PictureView(&window);
+            views[i]->setGeometry(faces[i]);
+            views[i]->setPicture(portraits[0]);
+            views[i]->show();
+        }
+        timers[i].setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timers[i], &QTimer::timeout, &window, [&, i] {
+            if (views[i])
+                views[i]->setPicture(portraits[++shown[i] % 4]);
+            if (plainFaces[i])
+                plainFaces[i]->next();
+        });
+        timers[i].start(periods[i]);
+    }
+    if (!seconds)
+        return QApplication::exec();
+    return measureCost(window, nullptr, *seconds);
+}
+
+// Ticks delivered directly, `ticks` of them, after every picture was scaled
+// once for every face; prints the resident memory before and after.
+int directTicks(Form1 &game, int ticks)
+{
+    game.Command1->click();
+    for (const Reel &reel : game.reels())
+        reel.timer->setEnabled(false); // ticks come from the loop below only
+    QCoreApplication::processEvents();
+    playTicks(game, 3000);
+    const long before = statusKiB("VmRSS");
+    playTicks(game, ticks);
+    put("rss_before_kib", double(before));
+    put("rss_after_kib", double(statusKiB("VmRSS")));
+    return 0;
+}
+
+// The toolkit's floor: a window of the same size and title, nothing in it;
+// with `text`, one line of Japanese text, which brings up the font system.
+std::unique_ptr<QWidget> emptyWindow(bool text)
+{
+    auto window = std::make_unique<QWidget>();
+    window->setWindowTitle(QStringLiteral("STOP"));
+    window->setFixedSize(511, 416);
+    if (text) {
+        auto *label = new QLabel(QStringLiteral("もう一回"), window.get());
+        label->move(10, 10);
+    }
+    return window;
+}
+
+int usage(const QString &why)
+{
+    std::fprintf(stderr, "bench_window: %s; see the top of benchwindow.cpp\n", qPrintable(why));
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     const qint64 started = monotonicNs();
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: see the top of benchwindow.cpp\n");
-        return 2;
-    }
-    const bool isGame = std::strcmp(argv[1], "game") == 0;
-    const std::string mode = argv[2];
-    const double amount = argc > 3 ? QByteArray(argv[3]).toDouble() : 0;
-    const int probes = argc > 4 ? QByteArray(argv[4]).toInt() : 1000;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    QCommandLineParser parser;
+    const QCommandLineOption portableOption(
+        QStringLiteral("portable"), QStringLiteral("The reels' clock on the toolkit's timer."));
+    const QCommandLineOption unshownOption(QStringLiteral("unshown"),
+                                           QStringLiteral("Never show the window."));
+    const QCommandLineOption probesOption(QStringLiteral("probes"),
+                                          QStringLiteral("STOP presses to probe (ticks)."),
+                                          QStringLiteral("N"), QStringLiteral("1000"));
+    parser.addOptions({portableOption, unshownOption, probesOption});
+    parser.addPositionalArgument(QStringLiteral("window"),
+                                 QStringLiteral("game|empty|text|repaint|plain"));
+    parser.addPositionalArgument(QStringLiteral("mode"),
+                                 QStringLiteral("startup|idle|play|run|ticks|direct|memory"));
+    parser.addPositionalArgument(QStringLiteral("amount"), QStringLiteral("SECONDS or TICKS"));
+    if (!parser.parse(arguments))
+        return usage(parser.errorText());
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() < 2)
+        return usage(QStringLiteral("a window and a mode are needed"));
+    const QString &kind = positional[0];
+    const QString &mode = positional[1];
+    bool amountOk = positional.size() < 3;
+    const double amount = positional.size() > 2 ? positional[2].toDouble(&amountOk) : 0;
+    if (!amountOk)
+        return usage(QStringLiteral("not a number: ") + positional[2]);
     const Alarm::Kind alarmKind
-        = std::strcmp(argv[argc - 1], "portable") == 0 ? Alarm::Kind::Portable : Alarm::bestKind();
-    const bool unshown = std::strcmp(argv[argc - 1], "unshown") == 0;
+        = parser.isSet(portableOption) ? Alarm::Kind::Portable : Alarm::bestKind();
 
     toolkit::prepare();
     int toolkitArgc = 1;
@@ -314,92 +416,34 @@ int main(int argc, char *argv[])
 
     std::unique_ptr<QWidget> window;
     Form1 *game = nullptr;
-    if (isGame) {
+    if (kind == QStringLiteral("game")) {
         auto form = std::make_unique<Form1>(Alarm::create(alarmKind));
         game = form.get();
         window = std::move(form);
     } else {
-        // The toolkit's floor: a window of the same size and title, nothing in it.
-        window = std::make_unique<QWidget>();
-        window->setWindowTitle(QStringLiteral("STOP"));
-        window->setFixedSize(511, 416);
-        if (std::strcmp(argv[1], "text") == 0) {
-            // ...and with one line of Japanese text, which brings up the font system.
-            auto *label = new QLabel(QStringLiteral("もう一回"), window.get());
-            label->move(10, 10);
-        }
+        window = emptyWindow(kind == QStringLiteral("text"));
     }
     const qint64 windowReady = monotonicNs() - started;
-    if (!unshown)
+    if (!parser.isSet(unshownOption))
         window->show();
 
-    if (mode == "startup")
+    if (mode == QStringLiteral("startup"))
         return startup(*window, appReady, windowReady);
-    if (mode == "idle")
+    if (mode == QStringLiteral("idle"))
         return measureCost(*window, nullptr, amount);
-    if (mode == "play" && game)
-        return measureCost(*window, game, amount);
-    if (mode == "run" && game) {
-        game->Command1->click();
-        return QApplication::exec();
+    if (game) {
+        if (mode == QStringLiteral("play"))
+            return measureCost(*window, game, amount);
+        if (mode == QStringLiteral("run"))
+            return runGame(*game);
+        if (mode == QStringLiteral("ticks"))
+            return recordTicks(*game, amount, parser.value(probesOption).toInt());
+        if (mode == QStringLiteral("direct") || mode == QStringLiteral("memory"))
+            return directTicks(*game, int(amount));
+    } else if (mode == QStringLiteral("play") || mode == QStringLiteral("run")) {
+        return bareTimers(
+            *window, kind == QStringLiteral("repaint"), kind == QStringLiteral("plain"),
+            mode == QStringLiteral("play") ? std::optional<double>(amount) : std::nullopt);
     }
-    if (mode == "play" || mode == "run") {
-        // The toolkit's floor for ticking: three precise timers at the reels'
-        // periods that do nothing at all ("empty")...
-        std::array<QTimer, 3> timers;
-        const std::array<int, 3> periods{100, 150, 200};
-        // ...or that each put the next of four portraits on a picture view of
-        // a face's size and place, as a reel does ("repaint").
-        const std::array<QRect, 3> faces{QRect(24, 48, 97, 89), QRect(152, 48, 88, 88),
-                                         QRect(280, 48, 95, 85)};
-        std::array<PictureView *, 3> views{};
-        std::array<PlainFace *, 3> plainFaces{};
-        std::array<QPixmap, 4> portraits;
-        for (int i = 0; i < 4; ++i)
-            portraits[i] = pictures::load(i);
-        std::array<int, 3> shown{};
-        const bool repaint = std::strcmp(argv[1], "repaint") == 0;
-        const bool plain = std::strcmp(argv[1], "plain") == 0;
-        for (int i = 0; i < 3; ++i) {
-            if (plain) {
-                plainFaces[i] = new PlainFace(window.get());
-                plainFaces[i]->setGeometry(24 + i * 128, 48, 95, 85);
-                plainFaces[i]->show();
-            }
-            if (repaint) {
-                views[i] = new PictureView(window.get());
-                views[i]->setGeometry(faces[i]);
-                views[i]->setPicture(portraits[0]);
-                views[i]->show();
-            }
-            timers[i].setTimerType(Qt::PreciseTimer);
-            QObject::connect(&timers[i], &QTimer::timeout, window.get(), [&, i] {
-                if (views[i])
-                    views[i]->setPicture(portraits[++shown[i] % 4]);
-                if (plainFaces[i])
-                    plainFaces[i]->next();
-            });
-            timers[i].start(periods[i]);
-        }
-        if (mode == "run")
-            return QApplication::exec();
-        return measureCost(*window, nullptr, amount);
-    }
-    if (mode == "ticks" && game)
-        return recordTicks(*game, amount, probes);
-    if ((mode == "direct" || mode == "memory") && game) {
-        game->Command1->click();
-        game->Timer1->setEnabled(false); // ticks come from the loop below only
-        game->Timer2->setEnabled(false);
-        game->Timer3->setEnabled(false);
-        QCoreApplication::processEvents();
-        playTicks(*game, 3000); // every picture scaled once for every face
-        const long before = statusKiB("VmRSS");
-        playTicks(*game, int(amount));
-        put("rss_before_kib", double(before));
-        put("rss_after_kib", double(statusKiB("VmRSS")));
-        return 0;
-    }
-    std::fprintf(stderr, "bench_window: unknown mode %s\n", mode.c_str());
-    return 2;
+    return usage(QStringLiteral("no mode %1 for the %2 window").arg(mode, kind));
 }

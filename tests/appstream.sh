@@ -18,16 +18,10 @@ version=$(appstreamcli --version | grep -o '[0-9][0-9.]*' | head -n 1)
 allowed='url-homepage-missing'
 [ "${version%%.*}" -ge 1 ] || allowed+='|unknown-tag developer'
 
-failures=0
-check() {
-    local what=$1
-    shift
-    if "$@"; then echo "PASS: $what"; else echo "FAIL: $what"; failures=$((failures + 1)); fi
-}
+. "$(dirname "$0")/checks.sh"
 check "appstreamcli $version gave its verdict" grep -qE 'Validation (was successful|failed)' <<<"$report"
 # A finding: "W: org.stopgame.Stop:LINE: TAG [WHAT]".
 findings=$(sed -nE 's/^[EWI]: [^:]*:[^:]*: //p' <<<"$report")
 unexpected=$(grep -vxE "$allowed" <<<"$findings")
 check "no finding but those named (${allowed//|/, })${unexpected:+: $unexpected}" test -z "$unexpected"
-echo "$failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -9,12 +9,7 @@ build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-failures=0
-check() {
-    local what=$1
-    shift
-    if "$@"; then echo "PASS: $what"; else echo "FAIL: $what"; failures=$((failures + 1)); fi
-}
+. "$(dirname "$0")/checks.sh"
 
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out") >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; echo "FAIL: cpack"; exit 1; }
@@ -101,5 +96,4 @@ DESTDIR="$work/plain" cmake --install "$build" --prefix /usr >/dev/null
 plain=$(cd "$work/plain" && find . -type f | sort)
 check "cmake --install gives the package's files" test "$plain" = "$expected"
 
-echo "$failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -5,13 +5,12 @@
 #
 #   no_display.sh PATH/TO/stop-game
 set -uo pipefail
+. "$(dirname "$0")/checks.sh"
 game=$1
 out=$(env -i HOME="$HOME" PATH="$PATH" "$game" 2>&1)
 status=$?
 echo "said: $out"
-failures=0
-[ "$status" -eq 1 ] || { echo "FAIL: exit status 1 (was $status)"; failures=1; }
-[ "$(wc -l <<<"$out")" -eq 1 ] || { echo "FAIL: one line"; failures=1; }
-grep -q 'no display' <<<"$out" || { echo "FAIL: it says there is no display"; failures=1; }
-echo "$failures failed"
-[ "$failures" -eq 0 ]
+check "exit status 1 (was $status)" test "$status" -eq 1
+check "one line" test "$(wc -l <<<"$out")" -eq 1
+check "it says there is no display" grep -q 'no display' <<<"$out"
+finish

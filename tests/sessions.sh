@@ -122,22 +122,8 @@ start_a11y_bus() {
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 }
 
-failures=0
-check() { # description, then a command that must succeed
-    local what=$1
-    shift
-    if "$@"; then
-        echo "PASS: $what"
-    else
-        echo "FAIL: $what"
-        failures=$((failures + 1))
-    fi
-}
-
-finish() {
-    echo "$failures failed"
-    [ "$failures" -eq 0 ]
-}
+# check and finish.
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 # Waits for a started process to end, and gives its exit status.
 exit_status_of() {

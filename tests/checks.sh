@@ -1,0 +1,21 @@
+# shellcheck shell=bash
+# What every test script reports with: one PASS or FAIL line a check, and a
+# closing count. Source it, check, and end with finish.
+
+failures=0
+
+check() { # description, then a command that must succeed
+    local what=$1
+    shift
+    if "$@"; then
+        echo "PASS: $what"
+    else
+        echo "FAIL: $what"
+        failures=$((failures + 1))
+    fi
+}
+
+finish() {
+    echo "$failures failed"
+    [ "$failures" -eq 0 ]
+}
