@@ -63,11 +63,11 @@ QRect pixels(const Control &c)
 // The designed font first, then those that stand in for it: the Japanese
 // interface fonts of every Windows, and the IPA fonts elsewhere.
 const QStringList kGothic{QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic"),
-                          QStringLiteral("Yu Gothic UI"), QStringLiteral("Yu Gothic"),
-                          QStringLiteral("IPAGothic")};
+                          QStringLiteral("Yu Gothic UI"),  QStringLiteral("Yu Gothic"),
+                          QStringLiteral("IPAGothic"),     QStringLiteral("STOP Gothic")};
 const QStringList kPGothic{QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                           QStringLiteral("Yu Gothic UI"), QStringLiteral("Yu Gothic"),
-                           QStringLiteral("IPAPGothic")};
+                           QStringLiteral("Yu Gothic UI"),    QStringLiteral("Yu Gothic"),
+                           QStringLiteral("IPAPGothic"),      QStringLiteral("STOP PGothic")};
 
 bool isAscii(QChar c)
 {

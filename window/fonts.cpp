@@ -2,10 +2,38 @@
 
 #include "twips.h"
 
+#include <QFontDatabase>
 #include <QStringList>
 
 namespace fonts {
 namespace {
+
+// The game's own faces, subsets of IPA Gothic and IPA P Gothic with every
+// character of its texts, built into it: the faces of a machine without any
+// Japanese font, and of a browser, which gives a page none of its fonts.
+const QString kOwnGothic = QStringLiteral("STOP Gothic");
+const QString kOwnPGothic = QStringLiteral("STOP PGothic");
+
+// The families as listed, and the game's own face last, where the machine has
+// any of them; the game's own face alone where it has none. The font system
+// stands a face of its own choosing in for a first family that it lacks
+// (fontconfig picks one by name alone, which draws no Japanese), and never
+// gets to the families after it.
+QStringList orOwnFace(const QStringList &families, const QString &own)
+{
+    static const bool added = [] {
+        for (const QString &file : {QStringLiteral(":/fonts/stop-gothic.ttf"),
+                                    QStringLiteral(":/fonts/stop-pgothic.ttf")})
+            QFontDatabase::addApplicationFont(file);
+        return true;
+    }();
+    Q_UNUSED(added);
+    for (const QString &family : families) {
+        if (QFontDatabase::hasFamily(family))
+            return families + QStringList{own};
+    }
+    return {own};
+}
 
 // MS Gothic comes with Windows only as one of its optional Japanese fonts;
 // Yu Gothic, and its narrower interface cut, come with every Windows since
@@ -57,12 +85,12 @@ QFont japaneseFont(const QStringList &families, double points)
 
 QFont msGothic(double points)
 {
-    return japaneseFont(gothicFamilies(), points);
+    return japaneseFont(orOwnFace(gothicFamilies(), kOwnGothic), points);
 }
 
 QFont msPGothic(double points)
 {
-    return japaneseFont(pGothicFamilies(), points);
+    return japaneseFont(orOwnFace(pGothicFamilies(), kOwnPGothic), points);
 }
 
 QFont windowFont(const QFont &platformFont)
@@ -71,7 +99,7 @@ QFont windowFont(const QFont &platformFont)
     QStringList families = platformFont.families();
     if (families.isEmpty())
         families.append(platformFont.family());
-    families.append(pGothicFamilies());
+    families.append(orOwnFace(pGothicFamilies(), kOwnPGothic));
     font.setFamilies(families);
     return font;
 }
