@@ -23,6 +23,6 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("org.stopgame.Stop"));
 
     Form1 form;
-    form.show();
+    toolkit::showWindow(form);
     return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 
 #include "intervaltimer.h"
 #include "pictureview.h"
+#include "toolkit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -83,7 +84,7 @@ void Form1::Command4_Click()
 
 void Form1::Command5_Click()
 {
-    QCoreApplication::exit(0);
+    toolkit::endProgram(0);
 }
 
 std::array<Reel, 3> Form1::reels()
@@ -122,5 +123,5 @@ void Form1::advanceReel(const Reel &reel)
 void Form1::closeEvent(QCloseEvent *event)
 {
     event->accept();
-    QCoreApplication::exit(0);
+    toolkit::endProgram(0);
 }

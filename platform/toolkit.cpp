@@ -1,9 +1,12 @@
 #include "toolkit.h"
 
+#include <QApplication>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QString>
+#include <QWidget>
 #include <QtGlobal>
 
 #ifdef STOP_GAME_HAVE_XCB
@@ -14,6 +17,10 @@
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+
+#ifdef Q_OS_WASM
+#include <emscripten.h>
 #endif
 
 namespace toolkit {
@@ -62,7 +69,7 @@ bool isUsersRuntimeFolder(const QByteArray &path)
 
 bool hasDisplay(Desktop desktop)
 {
-    if (desktop == Desktop::Native)
+    if (desktop != Desktop::FreeDesktop)
         return true;
     return !qEnvironmentVariableIsEmpty("DISPLAY")
         || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
@@ -73,7 +80,7 @@ void prepare(Desktop desktop)
 {
     // A Windows session may well carry DISPLAY too (an X server for other
     // programs, or Wine's own environment); the toolkit has no X11 there.
-    if (desktop == Desktop::Native)
+    if (desktop != Desktop::FreeDesktop)
         return;
     preferPlainImageTransfers();
     preferX11Window();
@@ -128,6 +135,29 @@ void noSecondAccessibilityBridge()
     // Set, even to nothing, is the user's choice: GTK reads only "1" as off.
     if (!qEnvironmentVariableIsSet("NO_AT_BRIDGE"))
         qputenv("NO_AT_BRIDGE", QByteArray("1"));
+}
+
+void showWindow(QWidget &window, Desktop desktop)
+{
+    if (desktop == Desktop::Browser)
+        window.showFullScreen();
+    else
+        window.show();
+}
+
+void endProgram(int status, Desktop desktop)
+{
+    QCoreApplication::exit(status);
+#ifdef Q_OS_WASM
+    if (desktop == Desktop::Browser) {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            window->hide();
+        // Runs the page's handler of the program's end, and does not return.
+        emscripten_force_exit(status);
+    }
+#else
+    Q_UNUSED(desktop);
+#endif
 }
 
 void noRuntimeFolderMade()

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class QWidget;
+
 // Settings for the windowing toolkit, made before the application object
 // exists. Each yields to a setting that the user made.
 namespace toolkit {
@@ -16,11 +18,16 @@ enum class Desktop : std::uint8_t {
     // Windows (and any other platform): the desktop is always there, and the
     // toolkit needs no settings from the game.
     Native,
+    // A web page: the window fills a box of the page, with no frame, and the
+    // page itself takes over when the game ends.
+    Browser,
 };
 
 // The kind of desktop that this build of the game runs on.
 constexpr Desktop kThisDesktop =
-#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
+#if defined(Q_OS_WASM)
+    Desktop::Browser;
+#elif defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
     Desktop::Native;
 #else
     Desktop::FreeDesktop;
@@ -30,13 +37,23 @@ constexpr Desktop kThisDesktop =
 // or Wayland display is named, or the user chose the toolkit's platform.
 bool hasDisplay(Desktop desktop = kThisDesktop);
 
-// Makes every setting below that the desktop needs; none on a native one.
+// Makes every setting below that the desktop needs; none on a native one or
+// in a browser.
 // Call applicationCreated() once the application object exists.
 void prepare(Desktop desktop = kThisDesktop);
 
 // Once the application object exists: puts back what prepare() changed only
 // for the toolkit's start, and makes the settings that need the application.
 void applicationCreated();
+
+// Shows the game's window as the desktop shows a program's window: in a
+// browser, filling its box of the page, where there is no frame around it.
+void showWindow(QWidget &window, Desktop desktop = kThisDesktop);
+
+// Ends the program with `status`: its event loop ends, and the process with
+// it. In a browser, where the loop never returns, the program ends at once
+// and hands the page back to the page, which says so.
+void endProgram(int status, Desktop desktop = kThisDesktop);
 
 // On X11, hand repainted areas to the server as plain images rather than
 // through shared memory. A reel face is a few kilobytes, and a shared-memory

@@ -13,6 +13,8 @@ import time
 
 import pyatspi
 
+from checks import check, finish
+
 APP_NAME = "stop-game"
 TRY_AGAIN = "もう一回 Stertキーを押して"
 PERFECT = "完璧!"
@@ -30,16 +32,6 @@ EXPECTED = sorted(
     + [(LABEL, caption) for caption in CAPTIONS]
     + [(IMAGE, caption) for caption in CAPTIONS]
 )
-
-failures = 0
-
-
-def check(what, ok):
-    global failures
-    print(("PASS: " if ok else "FAIL: ") + what, flush=True)
-    if not ok:
-        failures += 1
-    return ok
 
 
 def wait_for(condition, seconds=20):
@@ -137,7 +129,7 @@ def main():
               caption in CAPTIONS[:4])
 
     press("QUIT")
-    return 1 if failures else 0
+    return finish()
 
 
 if __name__ == "__main__":

@@ -1,0 +1,71 @@
+# shellcheck shell=bash
+# What tools/windows/build-qt and tools/web/build-qt share: Qt's base module
+# built from Debian's own source of the Qt whose host tools are installed
+# (qt6-base-dev-tools), once, and kept under ~/.cache/stop-game in a folder
+# named after the Qt version, the target and a digest of how it was built;
+# while they match, it is reused at once.
+#
+# Source it, set `version` with qt_host_version, then call
+#   qt_build_once TARGET KEY CONFIGURE
+# which prints the folder Qt is installed in. CONFIGURE is a function called
+# with the source folder, the build folder and the install folder.
+
+qt_host_version() {
+    version=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools 2>/dev/null) ||
+        { echo "build-qt: the host's Qt tools are missing (qt6-base-dev-tools)" >&2; exit 1; }
+    upstream=${version%%+*}
+    upstream=${upstream%%-*}
+}
+
+# The host's Qt CMake packages, in Debian's multiarch folder.
+qt_host_cmake_dir() {
+    local host_info
+    host_info=$(find /usr/lib -maxdepth 4 -type d -path '*/cmake/Qt6HostInfo' | head -n 1)
+    [ -n "$host_info" ] ||
+        { echo "build-qt: the host's Qt CMake packages are missing (no cmake/Qt6HostInfo under /usr/lib; install qt6-base-dev)" >&2; exit 1; }
+    dirname "$host_info"
+}
+
+# Debian's source of qt6-base $version, unpacked in $1 unless it is there.
+qt_source() {
+    local work=$1 src f
+    src=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' 2>/dev/null | head -n 1 || true)
+    if [ -z "$src" ]; then
+        rm -rf "$work"
+        mkdir -p "$work/apt/lists/partial" "$work/apt/sources.list.d" "$work/apt/cache"
+        # The machine's own archive, asked for sources as well, without
+        # touching its apt configuration.
+        for f in /etc/apt/sources.list.d/*.sources; do
+            [ -f "$f" ] && sed 's/^Types:.*/Types: deb-src/' "$f" >"$work/apt/sources.list.d/$(basename "$f")"
+        done
+        if [ -f /etc/apt/sources.list ]; then
+            sed -n 's/^deb \(.*\)/deb-src \1/p' /etc/apt/sources.list >"$work/apt/sources.list.d/main.list"
+        fi
+        local apt_options=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$work/apt/sources.list.d"
+            -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache" -o "APT::Sandbox::User=root")
+        apt-get "${apt_options[@]}" -q update >&2
+        (cd "$work" && apt-get "${apt_options[@]}" -q source "qt6-base=$version") >&2
+        src=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
+    fi
+    echo "$src"
+}
+
+qt_build_once() {
+    local target=$1 key=$2 configure=$3
+    local cache=${XDG_CACHE_HOME:-$HOME/.cache}/stop-game
+    local prefix=$cache/qt-$upstream-$target-$key
+    if [ -f "$prefix/.complete" ]; then
+        echo "$prefix"
+        return 0
+    fi
+    local work=$prefix.build src
+    rm -rf "$prefix" "$work/build"
+    src=$(qt_source "$work")
+    echo "build-qt: Qt $version for $target, into $prefix" >&2
+    "$configure" "$src" "$work/build" "$prefix" >&2
+    cmake --build "$work/build" --parallel "$(nproc 2>/dev/null || echo 2)" >&2
+    cmake --install "$work/build" >&2
+    touch "$prefix/.complete"
+    rm -rf "$work"
+    echo "$prefix"
+}
