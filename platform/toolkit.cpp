@@ -139,10 +139,16 @@ void noSecondAccessibilityBridge()
 
 void showWindow(QWidget &window, Desktop desktop)
 {
-    if (desktop == Desktop::Browser)
+    if (desktop == Desktop::Browser) {
+        // Going full screen in a browser hands the focus to the next control
+        // in the chain; the window opens with it where the design put it.
+        QWidget *focus = window.focusWidget();
         window.showFullScreen();
-    else
+        if (focus)
+            focus->setFocus(Qt::OtherFocusReason);
+    } else {
         window.show();
+    }
 }
 
 void endProgram(int status, Desktop desktop)

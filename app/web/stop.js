@@ -7,7 +7,13 @@
     const status = document.getElementById('status');
     const message = document.getElementById('message');
 
+    let ended = false;
+    // The first word on the game's end stands: a crash is reported both as
+    // the program's end and as the loader's error.
     const say = (text, withPlayAgain) => {
+        if (ended)
+            return;
+        ended = withPlayAgain;
         game.hidden = true;
         status.hidden = false;
         message.textContent = text;

@@ -17,6 +17,7 @@ import time
 
 from PIL import Image, ImageChops
 from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.actions.pointer_input import PointerInput
@@ -70,7 +71,7 @@ def browser(work, scale):
                  "--user-data-dir=" + os.path.join(work, "profile-%d-%f" % (scale, time.time()))):
         options.add_argument(flag)
     options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
-    service = webdriver.ChromeService(executable_path="/usr/bin/chromedriver")
+    service = Service(executable_path="/usr/bin/chromedriver")
     return webdriver.Chrome(options=options, service=service)
 
 
@@ -217,16 +218,22 @@ def perfect_round(page, how):
         prediction, shown, said = play_round(page, 2450, how)
         if None not in prediction and len(set(prediction)) == 1:
             return prediction, shown, said
-        page.click(START) if how != "keyboard" else None
+        if how == "keyboard":
+            page.keys(Keys.TAB, Keys.TAB)  # from STOP 3 past QUIT, round to Start
     return prediction, shown, said
 
 
+def differing(a, b):
+    """The share of pixels whose brightness differs by more than 16 of 255:
+    the edges of text and lines, where two renderers' anti-aliasing differ."""
+    diff = ImageChops.difference(a, b).convert("L")
+    return sum(1 for v in diff.getdata() if v > 16) / (diff.width * diff.height)
+
+
 def compare(page_image, desktop_image, what):
-    diff = ImageChops.difference(page_image, desktop_image).convert("L")
-    far = sum(1 for v in diff.getdata() if v > 64)
-    share = far / (diff.width * diff.height)
-    check("%s: the page's window matches the desktop's (%.2f%% of pixels differ by more "
-          "than a quarter)" % (what, 100 * share), share < 0.01)
+    share = differing(page_image, desktop_image)
+    check("%s: the page's window matches the desktop's (%.2f%% of pixels differ)"
+          % (what, 100 * share), share < 0.02)
     return share
 
 
@@ -271,8 +278,10 @@ def main(argv):
               % (prediction, shown), agrees(prediction, shown) and len(set(shown)) > 1)
         check("...and asks to try again (%s)" % said, said == "again")
 
-        # The keyboard, once the page has the focus: Start holds it, Tab moves
-        # it on, Space presses. A click on the window's background gives it.
+        # The keyboard, once the page has the focus: Start holds it as the
+        # window opens, Tab moves it on, Space presses. A click on the window's
+        # background gives the page the focus and leaves it on Start.
+        page.load()
         page.click((480, 120))
         page.driver.execute_script("stopTest.presses = []")
         prediction, shown, said = perfect_round(page, "keyboard")
@@ -294,10 +303,12 @@ def main(argv):
         check("nothing is stored: %s" % json.dumps(stored),
               stored == {"cookies": "", "local": 0, "session": 0, "databases": 0, "caches": 0})
 
+        # Every request that the page made, and nothing of the browser's own.
         urls = []
         for entry in driver.get_log("performance"):
             message = json.loads(entry["message"])["message"]
-            if message["method"] == "Network.requestWillBeSent":
+            if (message["method"] == "Network.requestWillBeSent"
+                    and message["params"].get("documentURL", "").startswith(server.origin)):
                 urls.append(message["params"]["request"]["url"])
         foreign = [u for u in urls if not u.startswith(server.origin + "/")
                    and not u.startswith(("data:", "blob:"))]
@@ -328,7 +339,34 @@ def main(argv):
               % shot.size, shot.size == (1022, 832))
         desktop = Image.open(os.path.join(work, "desktop-2.png")).convert("RGB")
         if shot.size == desktop.size:
-            compare(shot, desktop, "at two device pixels a pixel, not blurred")
+            sharp = compare(shot, desktop, "at two device pixels a pixel")
+            # A window drawn at one device pixel a pixel and stretched by the
+            # browser differs from the sharp one at every edge of its text.
+            stretched = Image.open(os.path.join(work, "desktop-1.png")).convert("RGB").resize(
+                desktop.size, Image.BILINEAR)
+            blurred = differing(shot, stretched)
+            check("...drawn sharp, not stretched: %.2f%% of pixels differ from the sharp "
+                  "window, %.2f%% from a stretched one" % (100 * sharp, 100 * blurred),
+                  2 * sharp < blurred)
+
+        # A screen reader: Qt offers the page's readers a button that turns
+        # its accessibility on; then the window's buttons are there by name.
+        enabled = driver.execute_script("""
+            const root = document.getElementById('qt-shadow-container').shadowRoot;
+            const button = [...root.querySelectorAll('button')]
+                .find(b => /screen reader/i.test(b.textContent + (b.getAttribute('aria-label') || '')));
+            if (!button)
+                return false;
+            button.click();
+            return true;
+        """)
+        check("the page offers a screen reader the game's accessibility", enabled)
+        time.sleep(0.5)
+        tree = driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+        buttons = sorted(n.get("name", {}).get("value", "") for n in tree
+                         if n.get("role", {}).get("value") == "button" and not n.get("ignored"))
+        check("a screen reader finds the five buttons by name: %s" % buttons,
+              {"スタート", "STOP 1", "STOP 2", "STOP 3", "QUIT"} <= set(buttons))
     finally:
         driver.quit()
 
