@@ -2,6 +2,7 @@
 # What every test script reports with: one PASS or FAIL line a check, and a
 # closing count. Source it, check, and end with finish.
 
+passes=0
 failures=0
 
 check() { # description, then a command that must succeed
@@ -9,6 +10,7 @@ check() { # description, then a command that must succeed
     shift
     if "$@"; then
         echo "PASS: $what"
+        passes=$((passes + 1))
     else
         echo "FAIL: $what"
         failures=$((failures + 1))
@@ -16,6 +18,6 @@ check() { # description, then a command that must succeed
 }
 
 finish() {
-    echo "$failures failed"
+    echo "$passes passed, $failures failed"
     [ "$failures" -eq 0 ]
 }

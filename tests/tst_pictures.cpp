@@ -308,6 +308,12 @@ private Q_SLOTS:
             for (int attempt = 0; attempt < 20; ++attempt) {
                 if (startFirst)
                     form.Command1->click();
+                // Paints that an earlier expose or change of the active window
+                // asked for are done before the count begins.
+                for (int pass = 0; pass < 3; ++pass) {
+                    QCoreApplication::sendPostedEvents();
+                    QCoreApplication::processEvents();
+                }
                 counter.reset();
                 if (!driver.tick(reel))
                     return QHash<QObject *, int>{};

@@ -19,6 +19,6 @@ trap 'rm -rf "$work"' EXIT
 for scale in 1 2; do
     QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=$scale XDG_RUNTIME_DIR=$work \
         "$screenshot" "$work/desktop-$scale.png" ||
-        { echo "FAIL: the desktop game's window could not be drawn"; echo "1 failed"; exit 1; }
+        { echo "FAIL: the desktop game's window could not be drawn"; echo "0 passed, 1 failed"; exit 1; }
 done
 HOME=$work /usr/bin/python3 "$here/page.py" "$folder" "$work"

@@ -70,7 +70,7 @@ def browser(work, scale):
                  "--force-device-scale-factor=%d" % scale, "--hide-scrollbars",
                  "--user-data-dir=" + os.path.join(work, "profile-%d-%f" % (scale, time.time()))):
         options.add_argument(flag)
-    options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+    options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
     service = Service(executable_path="/usr/bin/chromedriver")
     return webdriver.Chrome(options=options, service=service)
 
