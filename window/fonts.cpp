@@ -14,13 +14,18 @@ namespace {
 const QString kOwnGothic = QStringLiteral("STOP Gothic");
 const QString kOwnPGothic = QStringLiteral("STOP PGothic");
 
-// The families as listed, and the game's own face last, where the machine has
-// any of them; the game's own face alone where it has none. The font system
-// stands a face of its own choosing in for a first family that it lacks
-// (fontconfig picks one by name alone, which draws no Japanese), and never
-// gets to the families after it.
+// The families as listed where the machine has any of them; the game's own
+// face where it has none. The font system stands a face of its own choosing in
+// for a first family that it lacks (fontconfig picks one by name alone, which
+// draws no Japanese), and never gets to the families after it. The own faces
+// are added to the font system only then: reading them costs the window's
+// start a good part of its time.
 QStringList orOwnFace(const QStringList &families, const QString &own)
 {
+    for (const QString &family : families) {
+        if (QFontDatabase::hasFamily(family))
+            return families;
+    }
     static const bool added = [] {
         for (const QString &file : {QStringLiteral(":/fonts/stop-gothic.ttf"),
                                     QStringLiteral(":/fonts/stop-pgothic.ttf")})
@@ -28,10 +33,6 @@ QStringList orOwnFace(const QStringList &families, const QString &own)
         return true;
     }();
     Q_UNUSED(added);
-    for (const QString &family : families) {
-        if (QFontDatabase::hasFamily(family))
-            return families + QStringList{own};
-    }
     return {own};
 }
 
@@ -63,6 +64,13 @@ const QStringList &pGothicFamilies()
     return families;
 }
 
+// Asked once: the answer holds for the life of the program.
+const QStringList &pGothicOrOwn()
+{
+    static const QStringList families = orOwnFace(pGothicFamilies(), kOwnPGothic);
+    return families;
+}
+
 QFont japaneseFont(const QStringList &families, double points)
 {
     QFont font;
@@ -85,12 +93,13 @@ QFont japaneseFont(const QStringList &families, double points)
 
 QFont msGothic(double points)
 {
-    return japaneseFont(orOwnFace(gothicFamilies(), kOwnGothic), points);
+    static const QStringList families = orOwnFace(gothicFamilies(), kOwnGothic);
+    return japaneseFont(families, points);
 }
 
 QFont msPGothic(double points)
 {
-    return japaneseFont(orOwnFace(pGothicFamilies(), kOwnPGothic), points);
+    return japaneseFont(pGothicOrOwn(), points);
 }
 
 QFont windowFont(const QFont &platformFont)
@@ -99,7 +108,7 @@ QFont windowFont(const QFont &platformFont)
     QStringList families = platformFont.families();
     if (families.isEmpty())
         families.append(platformFont.family());
-    families.append(orOwnFace(pGothicFamilies(), kOwnPGothic));
+    families.append(pGothicOrOwn());
     font.setFamilies(families);
     return font;
 }
