@@ -228,7 +228,8 @@ int recordTicks(Form1 &game, double seconds, int probes)
     std::mt19937 random(20261212);
     const int spacingMs = std::max(1, int(seconds * 1000 / std::max(1, probes)));
     std::function<void()> probe = [&] {
-        seen.push_back({monotonicNs(), {game.Shown1, game.Shown2, game.Shown3}});
+        const std::array<Reel, 3> reels = game.reels();
+        seen.push_back({monotonicNs(), {reels[0].shown, reels[1].shown, reels[2].shown}});
         if (int(seen.size()) < probes)
             QTimer::singleShot(int(random() % quint32(2 * spacingMs)) + 1, Qt::PreciseTimer, &game,
                                probe);

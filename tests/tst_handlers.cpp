@@ -62,7 +62,8 @@ private Q_SLOTS:
     {
         QCOMPARE(driver().counts(), (Indices{0, 0, 0}));
         QCOMPARE(driver().shown(), (Indices{0, 2, 4}));
-        for (IntervalTimer *t : {form->Timer1, form->Timer2, form->Timer3}) {
+        for (const Reel &reel : form->reels()) {
+            const IntervalTimer *t = reel.timer;
             QVERIFY(!t->isEnabled());
             QCOMPARE(t->interval(), 0);
             QVERIFY(!t->isTicking());
@@ -381,8 +382,8 @@ private Q_SLOTS:
         form->alarm().runUntil(t0 + std::chrono::milliseconds(600));
         QCOMPARE(driver().counts(), (Indices{before[0] + 1, before[1] + 1, before[2] + 1}));
 
-        for (QPushButton *stop : {form->Command2, form->Command3, form->Command4})
-            click(stop);
+        for (const Reel &reel : form->reels())
+            click(reel.stop);
         QCOMPARE(form->alarm().armedAt(), std::nullopt);
         form->alarm().runUntil(t0 + std::chrono::seconds(10));
         QCOMPARE(driver().counts(), (Indices{6, 4, 3}));
