@@ -370,6 +370,21 @@ def main(argv):
     finally:
         driver.quit()
 
+    # A browser without WebAssembly, as an old one or one with it turned off
+    # by policy: one plain sentence, and no window.
+    driver = browser(work, 1)
+    try:
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                               {"source": "delete window.WebAssembly;"})
+        driver.get(server.origin + "/index.html")
+        time.sleep(1)
+        message = driver.find_element(By.ID, "message").text
+        check("without WebAssembly the page says so in one sentence (%s)" % message,
+              "WebAssembly" in message and message.count(".") == 1
+              and driver.execute_script("return document.getElementById('game').hidden"))
+    finally:
+        driver.quit()
+
     return finish()
 
 
