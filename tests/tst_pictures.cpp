@@ -8,6 +8,7 @@
 #include "strip.h"
 
 #include <QBuffer>
+#include <QCursor>
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
@@ -20,8 +21,9 @@
 // Counts the paint events that each widget receives, and notes whether the
 // window system touched the window meanwhile. Where windows share one screen,
 // as the widget tests do under Wine on one virtual display, another window may
-// cover and uncover this one (an expose) or take the focus from it (a change
-// of the active window, which repaints every control in its new colours).
+// cover and uncover this one (an expose), take the focus from it (a change
+// of the active window, which repaints every control in its new colours), or
+// bring the pointer onto a button (which shows it).
 // Those paints are not the game's, so a count during which either came is
 // void.
 class PaintCounter : public QObject
@@ -47,6 +49,13 @@ protected:
         case QEvent::ActivationChange:
         case QEvent::WindowActivate:
         case QEvent::WindowDeactivate:
+        // The pointer coming onto a button, or leaving it, as another
+        // window opens or closes beneath it: the button shows it.
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::HoverEnter:
+        case QEvent::HoverLeave:
+        case QEvent::HoverMove:
             disturbed = true;
             break;
         default:
@@ -299,6 +308,8 @@ private Q_SLOTS:
         QTest::mouseClick(form.Command1, Qt::LeftButton);
         QCoreApplication::processEvents();
 
+        // The pointer away from the window, where no button shows it.
+        QCursor::setPos(form.frameGeometry().bottomRight() + QPoint(100, 100));
         PaintCounter counter;
         qApp->installEventFilter(&counter);
         // The paints that a tick of the reel causes, after a press of Start
