@@ -4,7 +4,6 @@
 #include "pictureview.h"
 #include "toolkit.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
