@@ -24,8 +24,8 @@
 // cover and uncover this one (an expose), take the focus from it (a change
 // of the active window, which repaints every control in its new colours), or
 // bring the pointer onto a button (which shows it).
-// Those paints are not the game's, so a count during which either came is
-// void.
+// Those paints are not the game's, so a count during which any of them came
+// is void.
 class PaintCounter : public QObject
 {
 public:

@@ -377,7 +377,8 @@ def main(argv):
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
                                {"source": "delete window.WebAssembly;"})
         driver.get(server.origin + "/index.html")
-        time.sleep(1)
+        WebDriverWait(driver, 10).until(
+            lambda d: "WebAssembly" in d.find_element(By.ID, "message").text)
         message = driver.find_element(By.ID, "message").text
         check("without WebAssembly the page says so in one sentence (%s)" % message,
               "WebAssembly" in message and message.count(".") == 1
