@@ -2,6 +2,7 @@
 # it builds needs beside it: the C++ library, its unwinder and the threads.
 # Sets MINGW_RUNTIME_DLLS to their full paths, as the compiler knows them, or
 # as the cross compiler's folders hold them where it does not.
+include_guard(GLOBAL)
 set(MINGW_RUNTIME_DLLS)
 foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}

@@ -1,10 +1,15 @@
 #include "toolkit.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
+#include <QFont>
 #include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <QtGlobal>
@@ -21,6 +26,8 @@
 
 #ifdef Q_OS_WASM
 #include <emscripten.h>
+
+#include <cstdint>
 #endif
 
 namespace toolkit {
@@ -65,6 +72,29 @@ bool isUsersRuntimeFolder(const QByteArray &path)
 }
 #endif
 
+// Lets go of every button that is held down when a touch is taken back. The
+// toolkit tells the window first, then releases the mouse press that it made
+// of the touch.
+class CancelledTouches : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::TouchCancel && watched->isWindowType()) {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+                    if (button->isDown())
+                        button->setDown(false);
+                }
+            }
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 bool hasDisplay(Desktop desktop)
@@ -78,6 +108,8 @@ bool hasDisplay(Desktop desktop)
 
 void prepare(Desktop desktop)
 {
+    if (desktop == Desktop::Browser)
+        noWindowlessApplicationWarning();
     // A Windows session may well carry DISPLAY too (an X server for other
     // programs, or Wine's own environment); the toolkit has no X11 there.
     if (desktop != Desktop::FreeDesktop)
@@ -89,7 +121,7 @@ void prepare(Desktop desktop)
     noRuntimeFolderMade();
 }
 
-void applicationCreated()
+void applicationCreated(Desktop desktop)
 {
     StartUp &state = startUp();
     if (state.changed) {
@@ -100,7 +132,24 @@ void applicationCreated()
         qInstallMessageHandler(state.previousHandler);
         state = StartUp{};
     }
+    if (desktop == Desktop::Browser)
+        desktopFontSize();
+    letGoOfCancelledTouches();
     roomForWholeFrames();
+}
+
+void desktopFontSize()
+{
+    // Qt's generic desktop theme, and Windows itself.
+    constexpr int kDesktopFontPoints = 9;
+    QFont font = QApplication::font();
+    font.setPointSize(kDesktopFontPoints);
+    QApplication::setFont(font);
+}
+
+void noWindowlessApplicationWarning()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.accessibility.warning=false"));
 }
 
 void preferPlainImageTransfers()
@@ -158,8 +207,14 @@ void endProgram(int status, Desktop desktop)
     if (desktop == Desktop::Browser) {
         for (QWidget *window : QApplication::topLevelWidgets())
             window->hide();
-        // Runs the page's handler of the program's end, and does not return.
-        emscripten_force_exit(status);
+        // The runtime ends the program by throwing, to unwind the stack. From
+        // within the browser's event handler that throw would reach the page's
+        // console as an uncaught error, so the end comes a moment later, from a
+        // callback of the runtime's own, which catches it. It runs the page's
+        // handler of the program's end.
+        emscripten_async_call(
+            [](void *code) { emscripten_force_exit(int(reinterpret_cast<std::intptr_t>(code))); },
+            reinterpret_cast<void *>(std::intptr_t(status)), 0);
     }
 #else
     Q_UNUSED(desktop);
@@ -182,6 +237,17 @@ void noRuntimeFolderMade()
     qputenv("TMPDIR", kNowhere);
     state.previousHandler = qInstallMessageHandler(dropRuntimeFolderMessages);
 #endif
+}
+
+void letGoOfCancelledTouches()
+{
+    // One for the application object that exists; it goes with it.
+    static QPointer<CancelledTouches> filter;
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!application || filter)
+        return;
+    filter = new CancelledTouches(application);
+    application->installEventFilter(filter);
 }
 
 void roomForWholeFrames()

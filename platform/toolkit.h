@@ -15,8 +15,8 @@ enum class Desktop : std::uint8_t {
     // Linux and its kin: an X11 or a Wayland session, named in the
     // environment, with a message bus and the settings below.
     FreeDesktop,
-    // Windows (and any other platform): the desktop is always there, and the
-    // toolkit needs no settings from the game.
+    // Windows and macOS: the desktop is always there, and the toolkit needs
+    // no settings from the game.
     Native,
     // A web page: the window fills a box of the page, with no frame, and the
     // page itself takes over when the game ends.
@@ -37,22 +37,34 @@ constexpr Desktop kThisDesktop =
 // or Wayland display is named, or the user chose the toolkit's platform.
 bool hasDisplay(Desktop desktop = kThisDesktop);
 
-// Makes every setting below that the desktop needs; none on a native one or
-// in a browser.
+// Makes every setting below that the desktop needs; none on a native one.
 // Call applicationCreated() once the application object exists.
 void prepare(Desktop desktop = kThisDesktop);
 
 // Once the application object exists: puts back what prepare() changed only
 // for the toolkit's start, and makes the settings that need the application.
-void applicationCreated();
+void applicationCreated(Desktop desktop = kThisDesktop);
+
+// In a browser, the user-interface font at the size that the desktops give
+// it. The toolkit's browser plugin offers its face at 12 points, where the
+// free desktops and Windows offer theirs at 9: the window's captions would
+// be drawn a third larger than on any desktop, and fill the labels that were
+// laid out for them.
+void desktopFontSize();
+
+// In a browser, no warning that the application object has no window when a
+// screen reader turns the game's accessibility on: no application object
+// has one, and it is the only warning of the toolkit's accessibility there.
+void noWindowlessApplicationWarning();
 
 // Shows the game's window as the desktop shows a program's window: in a
 // browser, filling its box of the page, where there is no frame around it.
 void showWindow(QWidget &window, Desktop desktop = kThisDesktop);
 
 // Ends the program with `status`: its event loop ends, and the process with
-// it. In a browser, where the loop never returns, the program ends at once
-// and hands the page back to the page, which says so.
+// it. In a browser, where the loop never returns, the window goes at once,
+// and the program ends as soon as the event that asked for it has been
+// handled, handing the page back to the page, which says so.
 void endProgram(int status, Desktop desktop = kThisDesktop);
 
 // On X11, hand repainted areas to the server as plain images rather than
@@ -95,6 +107,13 @@ void noSecondAccessibilityBridge();
 // folders are dropped. applicationCreated() puts both back. A runtime folder
 // of the user's own is left alone, and so is a system without /proc.
 void noRuntimeFolderMade();
+
+// Once the application object exists: a touch that the system takes back (a
+// swipe in from the screen's edge, say, or a browser that scrolls instead)
+// presses nothing. The toolkit ends such a touch with a release of the mouse
+// press that it made of it, which would press the button under the finger;
+// the button is let go first, and the release then passes it by.
+void letGoOfCancelledTouches();
 
 // Once the application object exists: on X11, room in the connection to the
 // X server for a whole frame of repainted reels. Every repainted face goes to

@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
-# Builds the Debian package, unpacks it into a temporary folder, and checks
-# what it holds and what it depends on, and that Debian's own package checker
-# passes it. A plain install into a prefix must give the same files.
+# Builds the Debian source and binary packages as Debian builds them
+# (tools/debpackage: dpkg-buildpackage from debian/), unpacks the game's .deb
+# into a temporary folder, and checks what it holds and what it depends on,
+# and that Debian's own package checker passes the .deb and the .dsc. A plain
+# install into a prefix must give the same files.
 #
 #   deb_package.sh BUILD_DIR
+#
+# The widget tests are not run again in the package's build
+# (DEB_BUILD_OPTIONS=nocheck): the suite that runs this test runs them.
 set -uo pipefail
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+out=$work/out
 
 . "$(dirname "$0")/checks.sh"
 
-(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out") >"$work/cpack.log" 2>&1 ||
-    { cat "$work/cpack.log"; echo "FAIL: cpack"; exit 1; }
-deb=$(ls "$work"/out/*.deb)
+DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" "$(dirname "$0")/../tools/debpackage" "$out" >"$work/build.log" 2>&1 ||
+    { cat "$work/build.log"; echo "FAIL: tools/debpackage"; exit 1; }
+deb=$(ls "$out"/stop-game_*.deb)
 check "one package built" test -f "$deb"
+check "...from a source package" test -f "$(ls "$out"/stop-game_*.dsc)"
 dpkg-deb -x "$deb" "$work/root"
 root=$work/root/usr
 
@@ -75,14 +82,18 @@ check "no Homepage field" test -z "$(dpkg-deb -f "$deb" Homepage)"
 invented=$(grep -rIlE 'https?://[^ ]*stopgame|@stopgame' "$work/root")
 check "no invented address in the files${invented:+: $invented}" test -z "$invented"
 
-# Debian's package checker: no error and no warning, but one. Debian 13's
+# Debian's package checker, over everything the build made: the source
+# package and the binary ones. No error and no warning, but one: Debian 13's
 # lintian warns of appstream-metadata-validation-failed for every finding of
 # its appstreamcli, url-homepage-missing included; that warning passes only
 # while the package's tree, validated as lintian validates it, has no other.
-lintian --fail-on none --display-info "$deb" >"$work/lintian.log" 2>&1
+changes=$(ls "$out"/stop-game_*.changes)
+lintian --fail-on none --display-info "$changes" >"$work/lintian.log" 2>&1
 status=$?
 echo "lintian: $(grep -v 'running with root privileges' "$work/lintian.log" || echo no tags)"
 check "lintian ran (status $status)" test "$status" -eq 0
+check "...which named the .dsc and the .deb to it" \
+    bash -c "grep -q ' stop-game_[^ ]*\.dsc\$' '$changes' && grep -q ' stop-game_[^ ]*_amd64\.deb\$' '$changes'"
 tags=$(sed -nE 's/^[EW]: [^ ]+: ([^ ]+).*/\1/p' "$work/lintian.log" | sort -u)
 unexpected=$(grep -vx appstream-metadata-validation-failed <<<"$tags")
 check "lintian: no error and no warning${unexpected:+: $unexpected}" test -z "$unexpected"

@@ -1,22 +1,18 @@
 #!/usr/bin/env bash
-# A Debian package of the game, installed with apt as a user installs it, and
-# opened from where it was installed on a virtual X server with a window
-# manager: the window is seen, titled STOP, at 511 x 416, and QUIT ends it
-# with status 0. tools/debian13 runs it on Debian 13 with the package built on
-# Debian 12. It installs the package, so it runs as root on a machine of its own.
+# The game as its Debian package installs it, opened from where it was
+# installed on a virtual X server with a window manager: the window is seen,
+# titled STOP, at 511 x 416, and QUIT ends it with status 0. The package's
+# autopkgtest (debian/tests) runs it against the installed package.
 #
-#   installed_package.sh PACKAGE.deb
+#   installed_package.sh /usr/games/stop-game
 set -uo pipefail
 . "$(dirname "$0")/sessions.sh"
 session_begin "$@"
-package=$(realpath "$1")
+game=$1
 
-DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$package" >"$XDG_RUNTIME_DIR/apt.log" 2>&1
-status=$?
-[ "$status" -eq 0 ] || cat "$XDG_RUNTIME_DIR/apt.log"
-check "apt installs $(basename "$package") with what it depends on" test "$status" -eq 0
-game=$(dpkg -L stop-game 2>/dev/null | grep -m1 '/games/stop-game$')
-check "the game is installed (${game:-nothing found})" test -x "$game"
+check "the game is installed as $game, the package's own" \
+    bash -c "dpkg -S '$game' 2>/dev/null | grep -q '^stop-game:'"
+check "...and can be run" test -x "$game"
 
 start_x11 || exit 1
 "$game" &

@@ -31,7 +31,7 @@ format)
 shell)
     # Scripts by their name or by their first line; sessions.sh, which the
     # tests source, says its shell in a directive.
-    mapfile -t scripts < <(find "$src" -path "$src/build*" -prune -o -path "$src/.git" -prune -o \
+    mapfile -t scripts < <(find "$src" -path "$src/build*" -prune -o -path "$src/obj-*" -prune -o -path "$src/.git" -prune -o \
         -type f -print | sort | while read -r f; do
         case "$f" in
         *.sh) echo "$f" ;;

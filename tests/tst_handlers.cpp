@@ -6,11 +6,14 @@
 #include "intervaltimer.h"
 #include "pictureview.h"
 #include "reeldriver.h"
+#include "toolkit.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTouchEvent>
+#include <QWindow>
 
 #include <chrono>
 #include <memory>
@@ -33,6 +36,9 @@ class TestHandlers : public QObject
 
 private:
     std::unique_ptr<ManualForm1> form;
+    // One touch screen for the whole run, as QTest asks: it stays registered
+    // with the window system until it is deleted.
+    std::unique_ptr<QPointingDevice> touchScreen;
 
     ReelDriver driver() { return ReelDriver{*form}; }
     void click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
@@ -50,6 +56,14 @@ private:
     }
 
 private Q_SLOTS:
+    // As the program does once its application object exists.
+    void initTestCase()
+    {
+        toolkit::applicationCreated();
+        touchScreen.reset(QTest::createTouchDevice());
+    }
+    void cleanupTestCase() { touchScreen.reset(); }
+
     void init()
     {
         form = std::make_unique<ManualForm1>();
@@ -97,6 +111,32 @@ private Q_SLOTS:
             QVERIFY(t->clock());
             QCOMPARE(t->clock(), form->Timer1->clock());
         }
+    }
+
+    // A tap presses the button under the finger; a touch that the system
+    // takes back (a swipe in from the screen's edge) presses nothing, and
+    // leaves nothing held down for the next touch. The toolkit takes a touch
+    // back by telling the window, then releasing the mouse press that it
+    // made of the touch where the finger last was.
+    void test_aTapPressesItsButtonAndATouchTakenBackPressesNothing()
+    {
+        QPointingDevice *screen = touchScreen.get();
+        QWindow *window = form->windowHandle();
+        const QPoint onStop1 = form->Command2->geometry().center();
+        start();
+
+        QTest::touchEvent(window, screen).press(0, onStop1, window);
+        QVERIFY(form->Command2->isDown());
+        QTouchEvent takenBack(QEvent::TouchCancel, screen);
+        QCoreApplication::sendEvent(window, &takenBack);
+        QTest::mouseRelease(form->Command2, Qt::LeftButton, {}, form->Command2->rect().center());
+        QVERIFY(!form->Command2->isDown());
+        QVERIFY(driver().timer(1)->isTicking());
+
+        QTest::touchEvent(window, screen).press(1, onStop1, window);
+        QTest::touchEvent(window, screen).release(1, onStop1, window);
+        QVERIFY(!driver().timer(1)->isTicking());
+        QVERIFY(driver().timer(2)->isTicking());
     }
 
     void test_startResetsCountersButNotShownNorVerdict()

@@ -7,6 +7,7 @@
 #include "reeldriver.h"
 #include "strip.h"
 
+#include <QAbstractAnimation>
 #include <QBuffer>
 #include <QCursor>
 #include <QFile>
@@ -18,14 +19,41 @@
 
 #include <cmath>
 
+namespace {
+
+// Brings every style animation in the window to its end, where the style
+// draws the control's new look for good.
+void endStyleAnimations(QWidget &window)
+{
+    const auto animations = window.findChildren<QAbstractAnimation *>();
+    for (QAbstractAnimation *animation : animations) {
+        if (animation->state() != QAbstractAnimation::Running)
+            continue;
+        if (animation->totalDuration() >= 0)
+            animation->setCurrentTime(animation->totalDuration());
+        else
+            animation->stop();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Counts the paint events that each widget receives, and notes whether the
-// window system touched the window meanwhile. Where windows share one screen,
-// as the widget tests do under Wine on one virtual display, another window may
-// cover and uncover this one (an expose), take the focus from it (a change
-// of the active window, which repaints every control in its new colours), or
-// bring the pointer onto a button (which shows it).
+// window system or the style touched the window meanwhile. Where windows
+// share one screen, as the widget tests do under Wine on one virtual display,
+// another window may cover and uncover this one (an expose), take the focus
+// from it (a change of the active window, which repaints every control in its
+// new colours), or bring the pointer onto a button (which shows it). And
+// Windows' own style fades a button into a new look over a few hundred
+// milliseconds (pressed, let go, or drawn for an active or inactive window),
+// repainting the button and the window behind it at every step of the fade:
+// a fade that another window's coming and going starts goes on through later
+// counts (endStyleAnimations ends them before a count).
 // Those paints are not the game's, so a count during which any of them came
-// is void.
+// is void. An expose of a window that is already on screen reaches the toolkit
+// not as an expose but as a paint event on the window itself (Windows asks
+// for a repaint with WM_PAINT, and Wine does so whenever another window
+// uncovers part of this one); the game's own repaints never paint the window,
+// only its widgets.
 class PaintCounter : public QObject
 {
 public:
@@ -43,9 +71,13 @@ protected:
     {
         switch (event->type()) {
         case QEvent::Paint:
-            ++paints[watched];
+            if (watched->isWindowType())
+                disturbed = true;
+            else
+                ++paints[watched];
             break;
         case QEvent::Expose:
+        case QEvent::StyleAnimationUpdate:
         case QEvent::ActivationChange:
         case QEvent::WindowActivate:
         case QEvent::WindowDeactivate:
@@ -64,6 +96,8 @@ protected:
         return false;
     }
 };
+
+} // namespace
 
 class TestPictures : public QObject
 {
@@ -320,10 +354,12 @@ private Q_SLOTS:
                 if (startFirst)
                     form.Command1->click();
                 // Paints that an earlier expose or change of the active window
-                // asked for are done before the count begins.
+                // asked for are done before the count begins, and so are the
+                // fades that those began.
                 for (int pass = 0; pass < 3; ++pass) {
                     QCoreApplication::sendPostedEvents();
                     QCoreApplication::processEvents();
+                    endStyleAnimations(form);
                 }
                 counter.reset();
                 if (!driver.tick(reel))

@@ -6,9 +6,10 @@
 # while they match, it is reused at once.
 #
 # Source it, set `version` with qt_host_version, then call
-#   qt_build_once TARGET KEY CONFIGURE
+#   qt_build_once TARGET KEY CONFIGURE [PATCH...]
 # which prints the folder Qt is installed in. CONFIGURE is a function called
-# with the source folder, the build folder and the install folder.
+# with the source folder, the build folder and the install folder. Each PATCH
+# is applied to Qt's source first (patch -p1), and is part of the digest.
 
 qt_host_version() {
     version=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools 2>/dev/null) ||
@@ -26,11 +27,15 @@ qt_host_cmake_dir() {
     dirname "$host_info"
 }
 
-# Debian's source of qt6-base $version, unpacked in $1 unless it is there.
+# Debian's source of qt6-base $version, unpacked in $1: downloaded unless it
+# is there, and unpacked afresh, since a build broken off may have patched it.
 qt_source() {
     local work=$1 src f
     src=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' 2>/dev/null | head -n 1 || true)
-    if [ -z "$src" ]; then
+    if [ -n "$src" ]; then
+        rm -rf "$src"
+        (cd "$work" && dpkg-source -q -x qt6-base_*.dsc "$(basename "$src")") >&2
+    else
         rm -rf "$work"
         mkdir -p "$work/apt/lists/partial" "$work/apt/sources.list.d" "$work/apt/cache"
         # The machine's own archive, asked for sources as well, without
@@ -51,7 +56,9 @@ qt_source() {
 }
 
 qt_build_once() {
-    local target=$1 key=$2 configure=$3
+    local target=$1 key=$2 configure=$3 patch
+    shift 3
+    [ $# -eq 0 ] || key=$( (echo "$key" && cat "$@") | sha256sum | cut -c1-12)
     local cache=${XDG_CACHE_HOME:-$HOME/.cache}/stop-game
     local prefix=$cache/qt-$upstream-$target-$key
     if [ -f "$prefix/.complete" ]; then
@@ -61,6 +68,9 @@ qt_build_once() {
     local work=$prefix.build src
     rm -rf "$prefix" "$work/build"
     src=$(qt_source "$work")
+    for patch in "$@"; do
+        patch -p1 -N -d "$src" <"$patch" >&2
+    done
     echo "build-qt: Qt $version for $target, into $prefix" >&2
     "$configure" "$src" "$work/build" "$prefix" >&2
     cmake --build "$work/build" --parallel "$(nproc 2>/dev/null || echo 2)" >&2

@@ -104,6 +104,16 @@ QFont msPGothic(double points)
 
 QFont windowFont(const QFont &platformFont)
 {
+#ifdef Q_OS_WASM
+    // A browser offers the page none of its fonts, and the toolkit's browser
+    // plugin is built without its own: the toolkit's default face comes with
+    // the game, cut down to the characters of its texts.
+    static const bool added = [] {
+        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSans.ttf"));
+        return true;
+    }();
+    Q_UNUSED(added);
+#endif
     QFont font = platformFont;
     QStringList families = platformFont.families();
     if (families.isEmpty())

@@ -1,26 +1,54 @@
-// Loads the game into its box on the page, says so while it downloads, and
-// takes over when the game ends (QUIT) or cannot start.
+// Loads the game into its box on the page, fits the box to the screen, speaks
+// the player's language while the game downloads, and takes over when the
+// game ends (QUIT) or cannot start.
 'use strict';
 
 (() => {
+    // The build's version, with which the page names the files it loads, so
+    // that a browser may keep them (nginx.conf).
+    const version = new URL(document.currentScript.src).searchParams.get('v');
     const game = document.getElementById('game');
     const status = document.getElementById('status');
     const message = document.getElementById('message');
 
+    // The page's own few sentences, in Japanese where the browser prefers
+    // Japanese. The game's own texts are the game's.
+    const preferred = (navigator.languages && navigator.languages[0]) || navigator.language || '';
+    const japanese = /^ja(-|$)/i.test(preferred);
+    const text = japanese ? {
+        loading: 'STOP を読み込んでいます…',
+        noWebAssembly: 'STOP で遊ぶには WebAssembly の動くブラウザーが要りますが、このブラウザーでは動きません。',
+        ended: 'ゲームは終わりました。',
+        crashed: detail => `ゲームがエラーで止まりました（${detail}）。`,
+        failed: detail => `ゲームを始められませんでした（${detail}）。`,
+        playAgain: 'もう一度遊ぶ',
+        screenReader: 'スクリーンリーダーを有効にする',
+    } : {
+        loading: 'Loading STOP…',
+        noWebAssembly: 'STOP needs a browser that runs WebAssembly, and this one does not.',
+        ended: 'The game has ended.',
+        crashed: detail => `The game stopped with an error: ${detail}.`,
+        failed: detail => `The game could not start: ${detail}`,
+        playAgain: 'Play again',
+        screenReader: null, // the toolkit's own words
+    };
+    document.documentElement.lang = japanese ? 'ja' : 'en';
+    message.textContent = text.loading;
+
     let ended = false;
     // The first word on the game's end stands: a crash is reported both as
     // the program's end and as the loader's error.
-    const say = (text, withPlayAgain) => {
+    const say = (sentence, withPlayAgain) => {
         if (ended)
             return;
         ended = withPlayAgain;
         game.hidden = true;
         status.hidden = false;
-        message.textContent = text;
+        message.textContent = sentence;
         if (withPlayAgain) {
             const again = document.createElement('button');
             again.type = 'button';
-            again.textContent = 'Play again';
+            again.textContent = text.playAgain;
             again.addEventListener('click', () => window.location.reload());
             status.appendChild(again);
             again.focus();
@@ -28,30 +56,106 @@
     };
 
     if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
-        say('STOP needs a browser that runs WebAssembly, and this one does not.', false);
+        say(text.noWebAssembly, false);
         return;
+    }
+
+    // The window's client area in CSS pixels, as designed, and the dots per
+    // inch at which the toolkit draws a CSS pixel as one of its own.
+    const WIDTH = 511;
+    const HEIGHT = 416;
+    const DPI = 96;
+
+    // Where the viewport holds the whole window, it is shown at its designed
+    // size; where it does not, at the largest scale at which it fits, whole.
+    // The toolkit draws it at that scale itself, at the screen's own pixel
+    // density (the box's dots per inch tell it the scale), and keeps the
+    // window 511 x 416 of its own pixels: the box is a whole number of CSS
+    // pixels each way, and the scale one at which both round back to those.
+    const fit = (room) => {
+        for (let width = Math.floor(WIDTH * room); width > 0; --width) {
+            const scale = width / WIDTH;
+            const height = Math.round(HEIGHT * scale);
+            if (Math.abs(height / scale - HEIGHT) < 0.5)
+                return {scale, width, height};
+        }
+        return {scale: 1, width: WIDTH, height: HEIGHT};
+    };
+
+    let instance = null;
+    let shown = null;
+    // The box lies in the middle of the viewport, on whole pixels: a canvas
+    // that straddles them is blurred by the browser. The toolkit learns the
+    // new scale before it measures the new box, so that the window, which
+    // fills the box, keeps its size in its own pixels; this handler runs
+    // before the toolkit's own, as it was added first.
+    const refit = () => {
+        const viewWidth = document.documentElement.clientWidth;
+        const viewHeight = document.documentElement.clientHeight;
+        const now = fit(Math.min(1, viewWidth / WIDTH, viewHeight / HEIGHT));
+        game.style.left = `${Math.floor((viewWidth - now.width) / 2)}px`;
+        game.style.top = `${Math.floor((viewHeight - now.height) / 2)}px`;
+        if (shown && now.width === shown.width && now.height === shown.height)
+            return;
+        shown = now;
+        game.style.width = `${now.width}px`;
+        game.style.height = `${now.height}px`;
+        if (instance && !ended) {
+            instance.qtFontDpi = DPI * now.scale;
+            instance.qtUpdateDpi();
+        }
+    };
+    refit();
+    window.addEventListener('resize', refit);
+
+    // The toolkit offers a screen reader a button that turns the game's
+    // accessibility on, named in English; in Japanese it is named anew.
+    const nameScreenReaderButtons = root => {
+        for (const button of root.querySelectorAll('button.hidden-visually-read-by-screen-reader')) {
+            if (button.textContent !== text.screenReader)
+                button.textContent = text.screenReader;
+        }
+    };
+    if (text.screenReader) {
+        const watched = new WeakSet();
+        new MutationObserver(() => {
+            for (const host of game.querySelectorAll('*')) {
+                if (!host.shadowRoot || watched.has(host.shadowRoot))
+                    continue;
+                watched.add(host.shadowRoot);
+                new MutationObserver(() => nameScreenReaderButtons(host.shadowRoot))
+                    .observe(host.shadowRoot, {childList: true, subtree: true});
+                nameScreenReaderButtons(host.shadowRoot);
+            }
+        }).observe(game, {childList: true, subtree: true});
     }
 
     const start = async () => {
         try {
-            await qtLoad({
+            const loaded = await qtLoad({
+                locateFile: file => (version ? `${file}?v=${version}` : file),
                 qt: {
                     containerElements: [game],
                     entryFunction: window.createStopGame,
+                    fontDpi: DPI * shown.scale,
                     onLoaded: () => {
                         status.hidden = true;
                         game.hidden = false;
                     },
                     onExit: exit => {
                         if (exit.crashed)
-                            say('The game stopped with an error: ' + (exit.text || 'unknown') + '.', true);
+                            say(text.crashed(exit.text || 'unknown'), true);
                         else
-                            say('The game has ended.', true);
+                            say(text.ended, true);
                     },
                 },
             });
+            instance = loaded || null;
+            // The viewport may have changed while the game loaded.
+            shown = null;
+            refit();
         } catch (error) {
-            say('The game could not start: ' + error.message, true);
+            say(text.failed(error.message), true);
         }
     };
     start();

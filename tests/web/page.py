@@ -1,141 +1,189 @@
-"""The game's web page in headless Chromium, played as a player plays it.
+"""The game's web page in real browsers, played as a player plays it.
 
-    page.py FOLDER WORK
+    page.py FOLDER WORK SCREENSHOT [ENGINE...]
 
-FOLDER is served from 127.0.0.1; WORK holds desktop-1.png and desktop-2.png,
-the desktop game's window at one and two device pixels to the pixel. Prints
-one PASS or FAIL line a check and a closing count, and exits 1 on a failure.
+FOLDER (build-web/STOP) is served by nginx under the game's own nginx.conf;
+SCREENSHOT is the desktop game's tools/screenshot, which draws the window that
+the page must match, at any scale. ENGINE is chromium, firefox or webkit, all
+three unless named. Prints one PASS or FAIL line a check and a closing count,
+and exits 1 on a failure.
 """
-import functools
-import http.server
-import io
-import json
 import os
+import subprocess
 import sys
-import threading
 import time
+import urllib.parse
 
 from PIL import Image, ImageChops
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common.action_chains import ActionChains
-from selenium.webdriver.common.actions.action_builder import ActionBuilder
-from selenium.webdriver.common.actions.pointer_input import PointerInput
-from selenium.webdriver.common.actions import interaction
-from selenium.webdriver.common.by import By
-from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.support.ui import WebDriverWait
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, ".."))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "web"))
+import browsers  # noqa: E402
+import webserver  # noqa: E402
+from browsers import click, keys, tap, wait_for  # noqa: E402
 from checks import check, finish  # noqa: E402
 
 # The window's controls, in pixels of its client area (the design's twips / 15).
+SIZE = (511, 416)
 START = (464, 296)
 STOP = [(72, 208), (200, 210), (328, 208)]
 QUIT = (448, 32)
+BACKGROUND = (480, 120)
 FACES = [(24, 48, 97, 89), (152, 48, 88, 88), (280, 48, 95, 85)]
 LEGEND = [(24, 320, 65, 65), (104, 320, 65, 65), (184, 320, 65, 65),
           (264, 320, 57, 65), (336, 320, 65, 65)]
 VERDICT = (88, 248, 265, 33)
 CAPTIONS = [(32, 296, 57, 17), (112, 296, 41, 17), (192, 296, 57, 17),
             (272, 296, 41, 17), (336, 296, 57, 17)]
+STOP_BUTTONS = [(24, 184, 97, 49), (152, 184, 97, 52), (280, 184, 97, 49)]
 PERIODS = [100, 150, 200]
-SIZE = (511, 416)
+BUTTON_NAMES = {"スタート", "STOP 1", "STOP 2", "STOP 3", "QUIT"}
+
+# Screens that players open the page on: CSS pixels and device pixels a CSS
+# pixel. The turned phone is the same phone, turned while the game runs.
+SCREENS = [
+    ("a phone", 390, 844, 3),
+    ("the phone turned", 844, 390, 3),
+    ("a small phone", 320, 480, 2),
+    ("a tablet", 768, 1024, 2),
+    ("a laptop", 1280, 800, 1),
+    ("a small browser window", 400, 380, 1),
+]
 
 
-class Server:
-    """The folder, served on 127.0.0.1 as any static web server serves it."""
+class References:
+    """The window as the desktop game draws it, at any scale: the image the
+    page must match, within anti-aliasing."""
 
-    def __init__(self, folder):
-        handler = functools.partial(Quiet, directory=folder)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.origin = "http://127.0.0.1:%d" % self.httpd.server_address[1]
-        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+    def __init__(self, screenshot, work):
+        self.screenshot = screenshot
+        self.work = work
+        self.drawn = {}
 
-
-class Quiet(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript"}
-
-    def log_message(self, *args):
-        pass
-
-
-def browser(work, scale):
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic",
-                 "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--window-size=900,700",
-                 "--force-device-scale-factor=%d" % scale, "--hide-scrollbars",
-                 "--user-data-dir=" + os.path.join(work, "profile-%d-%f" % (scale, time.time()))):
-        options.add_argument(flag)
-    options.set_capability("goog:loggingPrefs", {"performance": "ALL", "browser": "ALL"})
-    service = Service(executable_path="/usr/bin/chromedriver")
-    return webdriver.Chrome(options=options, service=service)
+    def at(self, scale):
+        key = round(scale, 4)
+        if key not in self.drawn:
+            out = os.path.join(self.work, "desktop-%g.png" % key)
+            env = dict(os.environ, QT_QPA_PLATFORM="offscreen", QT_SCALE_FACTOR="%g" % scale,
+                       XDG_RUNTIME_DIR=self.work)
+            subprocess.run([self.screenshot, out], env=env, check=True)
+            self.drawn[key] = Image.open(out).convert("RGB")
+        return self.drawn[key]
 
 
 class Page:
-    """One page of the game in one browser."""
+    """The game's page in one browser."""
 
-    def __init__(self, driver, origin):
-        self.driver = driver
-        self.origin = origin
-        self.scale = 1
+    def __init__(self, browser, url):
+        self.browser = browser
+        self.url = url
 
-    def load(self):
-        self.driver.get(self.origin + "/index.html")
-        self.game = self.driver.find_element(By.ID, "game")
-        WebDriverWait(self.driver, 60).until(lambda d: self.game.is_displayed())
+    def load(self, url=None):
+        self.browser.open(url or self.url + "/")
+        self.loaded()
+
+    def loaded(self):
+        """Waits for the window of a page that is loading, as a player does."""
+        wait_for(lambda: self.browser.run(
+            "const g = document.getElementById('game'); return g && !g.hidden && g.offsetWidth > 0"),
+            60, "game window on the page")
+        self.measure()
         # The window is drawn once its first frame has reached the canvas.
-        WebDriverWait(self.driver, 30, poll_frequency=0.2).until(
-            lambda d: self.window().getextrema()[0][0] < 100)
-        self.driver.execute_script("""
-            window.stopTest = {presses: []};
+        wait_for(lambda: self.window().getextrema()[0][0] < 100, 30, "first frame")
+        # The instants of the player's presses, and of every change of each
+        # reel's face as the page shows it, frame by frame, with what it
+        # showed: nine points of the face, which no two pictures share, read
+        # beside the same nine points of the legend's pictures.
+        self.browser.run("""
+            window.stopTest = {presses: [], changes: [[], [], []], last: [], legend: [], watching: false};
             for (const type of ['pointerup', 'keyup'])
-                document.addEventListener(type, e => stopTest.presses.push(
-                    {type, t: performance.now(), x: e.offsetX, y: e.offsetY, key: e.key}), true);
-        """)
+                document.addEventListener(type, e => stopTest.presses.push({type, t: performance.now()}), true);
+            // The points are copied onto a canvas of the test's own, read
+            // often, and read from there: the page's canvas is read nowhere.
+            const canvas = document.getElementById('qt-shadow-container').shadowRoot.querySelector('canvas');
+            const probe = document.createElement('canvas');
+            probe.width = 9;
+            probe.height = 4;
+            const context = probe.getContext('2d', {willReadFrequently: true});
+            const scale = canvas.width / arguments[2];
+            const nine = ([x, y, w, h]) => {
+                const points = [];
+                for (const i of [1, 2, 3])
+                    for (const j of [1, 2, 3])
+                        points.push([Math.floor((x + w * i / 4) * scale), Math.floor((y + h * j / 4) * scale)]);
+                return points;
+            };
+            const faces = arguments[0].map(nine);
+            const legend = arguments[1].map(nine);
+            const read = (rows) => {
+                rows.forEach((points, k) =>
+                    points.forEach(([x, y], i) => context.drawImage(canvas, x, y, 1, 1, i, k, 1, 1)));
+                return rows.map((points, k) => Array.from(context.getImageData(0, k, 9, 1).data));
+            };
+            const watch = () => {
+                requestAnimationFrame(watch);
+                if (!stopTest.watching)
+                    return;
+                const now = performance.now();
+                if (!stopTest.legend.length)
+                    stopTest.legend = read(legend);
+                read(faces).forEach((seen, k) => {
+                    const key = seen.join();
+                    if (stopTest.last[k] !== undefined && key !== stopTest.last[k])
+                        stopTest.changes[k].push([now, seen]);
+                    stopTest.last[k] = key;
+                });
+            };
+            requestAnimationFrame(watch);
+        """, FACES, LEGEND[:4], SIZE[0])
+
+    def measure(self):
+        """Where the window is on the page, and at what scale."""
+        self.box = self.browser.rect("#game")
+        self.scale = self.box[2] / SIZE[0]
+
+    def grab(self):
+        """The window as the screen shows it, in device pixels."""
+        return self.browser.grab(self.box)
 
     def window(self):
-        """The game's window as the page shows it, one image pixel per CSS pixel."""
-        image = Image.open(io.BytesIO(self.game.screenshot_as_png)).convert("RGB")
-        if image.size != SIZE:
-            image = image.resize(SIZE, Image.LANCZOS)
-        return image
+        """The window, one image pixel a pixel of the window."""
+        image = self.grab()
+        return image if image.size == SIZE else image.resize(SIZE, Image.LANCZOS)
 
-    def screenshot(self):
-        return Image.open(io.BytesIO(self.game.screenshot_as_png)).convert("RGB")
+    def at(self, point):
+        """The viewport's CSS pixel on the middle of the window's `point`."""
+        return (self.box[0] + (point[0] + 0.5) * self.scale, self.box[1] + (point[1] + 0.5) * self.scale)
 
-    def click(self, point):
-        x, y = point
-        ActionChains(self.driver).move_to_element_with_offset(
-            self.game, x - SIZE[0] // 2, y - SIZE[1] // 2).click().perform()
+    def click(self, *points):
+        self.browser.act(click(*(self.at(p) for p in points)))
 
-    def clicks(self, points, pause=0.0):
-        """Several clicks in one go, as fast as the browser takes them."""
-        chain = ActionChains(self.driver, duration=0)
-        for x, y in points:
-            chain.move_to_element_with_offset(self.game, x - SIZE[0] // 2, y - SIZE[1] // 2)
-            chain.click()
-            if pause:
-                chain.pause(pause)
-        chain.perform()
+    def tap(self, *points, hold_ms=0):
+        self.browser.act(tap(*(self.at(p) for p in points), hold_ms=hold_ms))
 
-    def taps(self, points):
-        actions = ActionBuilder(self.driver, mouse=PointerInput(interaction.POINTER_TOUCH, "finger"),
-                                duration=0)
-        for x, y in points:
-            actions.pointer_action.move_to(self.game, x - SIZE[0] // 2, y - SIZE[1] // 2)
-            actions.pointer_action.pointer_down()
-            actions.pointer_action.pointer_up()
-        actions.perform()
+    def keys(self, *names):
+        self.browser.act(keys(*names))
 
-    def keys(self, *keys):
-        ActionChains(self.driver).send_keys(*keys).perform()
+    def presses(self, kind):
+        self.browser.run("return 0")  # lets the page take its input first
+        return [p["t"] for p in self.browser.run("return stopTest.presses") if p["type"] == kind]
 
-    def presses(self):
-        return self.driver.execute_script("return stopTest.presses")
+    def forget_presses(self):
+        """Forgets the presses and changes seen so far, and watches the faces."""
+        self.browser.run("stopTest.presses = []; stopTest.changes = [[], [], []]; stopTest.last = [];"
+                         "stopTest.legend = []; stopTest.watching = true")
+
+    def changes(self):
+        """Each face's changes since presses were last forgotten: the instant
+        in ms, and the legend picture that the face then showed. The faces are
+        watched no longer."""
+        seen = self.browser.run("stopTest.watching = false; return [stopTest.changes, stopTest.legend]")
+        changes, legend = seen
+        return [[(t, nearest(points, legend)) for t, points in face] for face in changes]
+
+    def message(self):
+        return self.browser.run("return document.getElementById('message').textContent")
 
 
 def ink(image, rect):
@@ -158,17 +206,32 @@ def picture_on(image, face):
     return distances.index(min(distances))
 
 
-def predicted(start, stops):
-    """Each reel's index at its STOP press, `stops` in ms from Start; None
-    where a press fell within 4 ms of a tick, too close to call."""
+def nearest(points, legend):
+    """The legend picture whose nine points are nearest a face's."""
+    distances = [sum((a - b) ** 2 for a, b in zip(points, picture)) for picture in legend]
+    return distances.index(min(distances))
+
+
+def predicted(start, changes):
+    """Each reel's index where the game stopped it, all in ms on the page's
+    clock: after n ticks a reel shows picture (n - 1) mod 4. The ticks are
+    counted as the page showed them after Start, where it showed each one: a
+    browser busy elsewhere delivers a tick late, and a STOP pressed meanwhile
+    stops the reel before it. Where a gap between two changes is not about one
+    period long, one frame may have shown two ticks, and the index is the
+    picture that the page showed last on the turning reel instead; None where
+    it showed none."""
     indices = []
-    for period, t in zip(PERIODS, stops):
-        elapsed = t - start
-        ticks = int(elapsed // period)
-        if ticks < 1 or abs(elapsed - round(elapsed / period) * period) < 4:
+    for period, seen in zip(PERIODS, changes):
+        seen = [(t, picture) for t, picture in seen if t > start]
+        instants = [t for t, _ in seen]
+        gaps = [b - a for a, b in zip([start] + instants, instants)]
+        if not seen:
             indices.append(None)
+        elif gaps[0] < 2 * period and all(0.5 * period < g < 1.5 * period for g in gaps[1:]):
+            indices.append((len(seen) - 1) % 4)
         else:
-            indices.append((ticks - 1) % 4)
+            indices.append(seen[-1][1])
     return indices
 
 
@@ -181,29 +244,29 @@ def verdict(image):
 
 def play_round(page, stop_at_ms, how):
     """Start, then the three STOPs at `stop_at_ms` after it; returns the
-    indices that the presses' instants predict and what the window shows."""
+    indices that the reels' turning as the page showed it predicts, and what
+    the window shows."""
+    page.forget_presses()
     if how == "touch":
-        page.taps([START])
+        page.tap(START)
     elif how == "keyboard":
-        page.keys(Keys.SPACE)
+        page.keys("Space")
     else:
         page.click(START)
     began = time.monotonic()
     time.sleep(max(0.0, stop_at_ms / 1000 - (time.monotonic() - began)))
     if how == "touch":
-        page.taps(STOP)
+        page.tap(*STOP)
     elif how == "keyboard":
-        page.keys(Keys.TAB, Keys.SPACE, Keys.TAB, Keys.SPACE, Keys.TAB, Keys.SPACE)
+        page.keys("Tab", "Space", "Tab", "Space", "Tab", "Space")
     else:
-        page.clicks(STOP)
+        page.click(*STOP)
     time.sleep(0.3)
-    presses = [p["t"] for p in page.presses() if p["type"] == ("keyup" if how == "keyboard" else "pointerup")]
-    if how == "keyboard":
-        presses = presses[0:1] + presses[2::2]  # Space presses; the Tabs between
-    start, stops = presses[0], presses[1:4]
+    start = page.presses("keyup" if how == "keyboard" else "pointerup")[0]
+    changes = page.changes()
     window = page.window()
     shown = [picture_on(window, k) for k in range(3)]
-    return predicted(start, stops), shown, verdict(window)
+    return predicted(start, changes), shown, verdict(window)
 
 
 def agrees(prediction, shown):
@@ -214,18 +277,21 @@ def perfect_round(page, how):
     """A round stopped 2450 ms after Start, inside the window where all three
     reels show picture 3; taken again where the presses fell outside it."""
     for _ in range(4):
-        page.driver.execute_script("stopTest.presses = []")
         prediction, shown, said = play_round(page, 2450, how)
         if None not in prediction and len(set(prediction)) == 1:
             return prediction, shown, said
         if how == "keyboard":
-            page.keys(Keys.TAB, Keys.TAB)  # from STOP 3 past QUIT, round to Start
+            page.keys("Tab", "Tab")  # from STOP 3 past QUIT, round to Start
     return prediction, shown, said
 
 
 def differing(a, b):
     """The share of pixels whose brightness differs by more than 16 of 255:
     the edges of text and lines, where two renderers' anti-aliasing differ."""
+    if a.size != b.size:
+        # A scale that does not fall on whole pixels may round a size either way.
+        w, h = min(a.width, b.width), min(a.height, b.height)
+        a, b = a.crop((0, 0, w, h)), b.crop((0, 0, w, h))
     diff = ImageChops.difference(a, b).convert("L")
     return sum(1 for v in diff.getdata() if v > 16) / (diff.width * diff.height)
 
@@ -237,25 +303,138 @@ def compare(page_image, desktop_image, what):
     return share
 
 
-def main(argv):
-    folder, work = argv[1], argv[2]
-    server = Server(folder)
+def sharp(page, references, what):
+    """The window as drawn at the screen's own density: it matches the
+    desktop's drawn at the same scale, and not the one drawn at one device
+    pixel a pixel and stretched by the browser. Below one device pixel a
+    pixel the desktop's toolkit draws nothing right, and a window drawn small
+    is held to the desktop's made smaller, whose text is blended where the
+    page's is drawn anew: up to a tenth of the pixels differ at their edges."""
+    density = page.browser.run("return devicePixelRatio") * page.scale
+    shot = page.grab()
+    if density < 1:
+        share = differing(shot, references.at(1).resize(shot.size, Image.LANCZOS))
+        check("%s: the page's window matches the desktop's made smaller (%.2f%% of pixels differ)"
+              % (what, 100 * share), share < 0.1)
+        return
+    exact = compare(shot, references.at(density), what)
+    if abs(density - 1) < 0.01:
+        return
+    stretched = references.at(1).resize(shot.size, Image.BILINEAR)
+    blurred = differing(shot, stretched)
+    check("...drawn sharp, not stretched: %.2f%% of pixels differ from the sharp window, "
+          "%.2f%% from a stretched one" % (100 * exact, 100 * blurred), 2 * exact < blurred)
 
-    driver = browser(work, 1)
-    try:
-        page = Page(driver, server.origin)
+
+def console_is_clean(browser, server, what):
+    """Nothing written to the console but by the game on purpose: no error,
+    no warning, no breach of the page's policy, and every request answered."""
+    logged = []
+    for request in server.requests():
+        target = request["request"].split(" ")[1]
+        if target.startswith("/report?"):
+            fields = urllib.parse.parse_qs(target.split("?", 1)[1])
+            kind, text = fields.get("kind", [""])[0], fields.get("text", [""])[0]
+            if kind not in ("log", "info", "debug"):
+                logged.append("%s: %s" % (kind, text))
+        elif request["status"] >= 400:
+            logged.append("HTTP %d for %s" % (request["status"], target))
+    logged += [m for m in browser.console()
+               if not m.startswith(("INFO", "DEBUG", "info", "debug"))
+               and "/report?" not in m]
+    check("%s: no error or warning in the console%s" % (what, ": %s" % logged[:5] if logged else ""),
+          not logged)
+
+
+def served_as_deployed(server, browser):
+    """How nginx answered the page's requests: each file with its type, the
+    program compressed with Brotli, and kept by the browser for good but for
+    the page."""
+    seen = {}
+    for request in server.requests():
+        path = request["request"].split(" ")[1]
+        seen.setdefault(path.split("?")[0], request)
+    wasm = seen.get("/stop-game.wasm")
+    check("%s: the program arrives as application/wasm, compressed with Brotli (%s, %s)"
+          % (browser.engine, wasm and wasm["type"], wasm and wasm["encoding"]),
+          wasm is not None and wasm["type"] == "application/wasm" and wasm["encoding"] == "br")
+    check("...and may be kept for good (%s)" % (wasm and wasm["cache"]),
+          wasm is not None and "immutable" in wasm["cache"])
+    page = seen.get("/") or seen.get("/index.html")
+    check("...while the page is asked for anew every time (%s)" % (page and page["cache"]),
+          page is not None and page["cache"] == "no-cache")
+    check("...under the site's security headers",
+          page is not None and "frame-ancestors" in page["policy"] and page["nosniff"] == "nosniff"
+          and page["referrer"] == "no-referrer")
+
+
+def nothing_stored_or_fetched(page, server):
+    stored = page.browser.run_async("""
+        return {
+            cookies: document.cookie,
+            local: localStorage.length,
+            session: sessionStorage.length,
+            databases: (await indexedDB.databases()).length,
+            caches: (await caches.keys()).length,
+        };""")
+    check("nothing is stored: %s" % stored,
+          stored == {"cookies": "", "local": 0, "session": 0, "databases": 0, "caches": 0})
+    fetched = page.browser.run("""
+        return performance.getEntriesByType('resource').map(e => e.name)
+            .concat([location.href]);""")
+    foreign = [u for u in fetched if not u.startswith(server.url + "/") and not u.startswith(("data:", "blob:"))]
+    check("nothing is fetched from another origin%s" % (": %s" % foreign if foreign else ""),
+          fetched and not foreign)
+
+
+def screen_reader_buttons(page):
+    """Qt offers a screen reader a button that turns the game's accessibility
+    on; then the window's buttons are on the page, by name."""
+    enabled = page.browser.run("""
+        const root = document.getElementById('qt-shadow-container').shadowRoot;
+        const button = root.querySelector('button.hidden-visually-read-by-screen-reader');
+        if (!button)
+            return null;
+        const name = button.textContent;
+        button.click();
+        return name;
+    """)
+    check("the page offers a screen reader the game's accessibility (%s)" % enabled, bool(enabled))
+    time.sleep(0.5)
+    names = page.browser.run("""
+        const root = document.getElementById('qt-shadow-container').shadowRoot;
+        return [...root.querySelectorAll('button, [role=button]')]
+            .map(b => b.getAttribute('aria-label') || b.title || b.textContent.trim());
+    """)
+    check("a screen reader finds the five buttons by name: %s" % sorted(names),
+          BUTTON_NAMES <= set(names))
+    if page.browser.engine == "chromium":
+        tree = page.browser.cdp("Accessibility.getFullAXTree")["nodes"]
+        buttons = {n.get("name", {}).get("value", "") for n in tree
+                   if n.get("role", {}).get("value") == "button" and not n.get("ignored")}
+        check("...in Chromium's own accessibility tree too: %s" % sorted(buttons), BUTTON_NAMES <= buttons)
+
+
+def desktop_checks(engine, server, references, work):
+    """The page on a desktop's browser, at one device pixel a pixel: the
+    window as designed, rounds by mouse, touch and keyboard, QUIT and Play
+    again."""
+    with browsers.start(engine, work) as browser:
+        what = "%s" % engine
+        page = Page(browser, server.url)
         page.load()
-        check("the page's title is STOP", driver.title == "STOP")
-        icon = driver.execute_script("return document.querySelector('link[rel=icon]').href")
-        check("the page has the game's icon (%s)" % icon, icon.endswith("stop-game.png"))
-        loading = driver.execute_script("return document.getElementById('status').hidden")
-        check("the loading notice is gone once the window is there", loading is True)
+        check("%s: the page's title is STOP" % what, browser.title() == "STOP")
+        icon = browser.run("return document.querySelector('link[rel=icon]').href")
+        check("the page has the game's icon (%s)" % icon, "/stop-game.png" in icon)
+        check("the loading notice is gone once the window is there",
+              browser.run("return document.getElementById('status').hidden") is True)
+        served_as_deployed(server, browser)
 
         window = page.window()
-        window.save(os.path.join(work, "page-1.png"))
-        desktop = Image.open(os.path.join(work, "desktop-1.png")).convert("RGB")
-        check("the window is 511 x 416", desktop.size == SIZE)
-        compare(window, desktop, "at one device pixel a pixel")
+        window.save(os.path.join(work, "page-%s-1.png" % engine))
+        check("the window is 511 x 416 CSS pixels (%g x %g)" % tuple(page.box[2:]),
+              tuple(page.box[2:]) == SIZE)
+        compare(page.grab(), references.at(1), "%s at one device pixel a pixel" % engine)
         for i, rect in enumerate(CAPTIONS):
             check("caption %d is drawn as glyphs" % i, ink(window, rect) >= 8)
         check("before Start the faces show pictures 0, 2 and 4",
@@ -266,126 +445,238 @@ def main(argv):
               % (prediction, shown), prediction == shown and len(set(shown)) == 1)
         check("...and says 完璧! (%s)" % said, said == "perfect")
 
-        page.driver.execute_script("stopTest.presses = []")
         prediction, shown, said = play_round(page, 650, "mouse")
-        check("a losing round by mouse shows the faces its instant predicts (%s, %s)"
+        check("a losing round by mouse shows the faces that its reels were seen to stop on (%s, %s)"
               % (prediction, shown), agrees(prediction, shown) and len(set(shown)) > 1)
         check("...and asks to try again (%s)" % said, said == "again")
 
-        page.driver.execute_script("stopTest.presses = []")
-        prediction, shown, said = play_round(page, 650, "touch")
-        check("a losing round by touch shows the faces its instant predicts (%s, %s)"
-              % (prediction, shown), agrees(prediction, shown) and len(set(shown)) > 1)
-        check("...and asks to try again (%s)" % said, said == "again")
+        if browser.touch:
+            prediction, shown, said = play_round(page, 650, "touch")
+            check("a losing round by touch shows the faces that its reels were seen to stop on (%s, %s)"
+                  % (prediction, shown), agrees(prediction, shown) and len(set(shown)) > 1)
+            check("...and asks to try again (%s)" % said, said == "again")
+        else:
+            print("NOTE: %s takes no touch input on a machine without a touch screen" % engine)
 
         # The keyboard, once the page has the focus: Start holds it as the
         # window opens, Tab moves it on, Space presses. A click on the window's
         # background gives the page the focus and leaves it on Start.
         page.load()
-        page.click((480, 120))
-        page.driver.execute_script("stopTest.presses = []")
+        page.click(BACKGROUND)
         prediction, shown, said = perfect_round(page, "keyboard")
         check("a round by keyboard stops on %s and shows %s" % (prediction, shown),
               agrees(prediction, shown))
         check("...and its verdict follows (%s)" % said,
               said == ("perfect" if len(set(shown)) == 1 else "again"))
 
-        stored = driver.execute_async_script("""
-            const done = arguments[arguments.length - 1];
-            (async () => done({
-                cookies: document.cookie,
-                local: localStorage.length,
-                session: sessionStorage.length,
-                databases: (await indexedDB.databases()).length,
-                caches: (await caches.keys()).length,
-            }))();
-        """)
-        check("nothing is stored: %s" % json.dumps(stored),
-              stored == {"cookies": "", "local": 0, "session": 0, "databases": 0, "caches": 0})
-
-        # Every request that the page made, and nothing of the browser's own.
-        urls = []
-        for entry in driver.get_log("performance"):
-            message = json.loads(entry["message"])["message"]
-            if (message["method"] == "Network.requestWillBeSent"
-                    and message["params"].get("documentURL", "").startswith(server.origin)):
-                urls.append(message["params"]["request"]["url"])
-        foreign = [u for u in urls if not u.startswith(server.origin + "/")
-                   and not u.startswith(("data:", "blob:"))]
-        check("nothing is fetched from another origin%s" % (": %s" % foreign if foreign else ""),
-              urls and not foreign)
+        nothing_stored_or_fetched(page, server)
 
         page.click(QUIT)
-        WebDriverWait(driver, 10).until(
-            lambda d: d.execute_script("return document.getElementById('game').hidden"))
-        message = driver.find_element(By.ID, "message").text
-        check("QUIT ends the game and the page says so (%s)" % message,
-              message == "The game has ended.")
-        again = driver.find_element(By.CSS_SELECTOR, "#status button")
-        check("...with a way to play again", again.text == "Play again")
-        again.click()
-        page.load()
+        wait_for(lambda: browser.run("return document.getElementById('game').hidden"), 10, "end")
+        check("QUIT ends the game and the page says so (%s)" % page.message(),
+              page.message() == "The game has ended.")
+        again = browser.run("const b = document.querySelector('#status button'); return b && b.textContent")
+        check("...with a way to play again (%s)" % again, again == "Play again")
+        browser.run("document.querySelector('#status button').click()")
+        page.loaded()
         check("...which opens the game anew", page.window().size == SIZE)
-    finally:
-        driver.quit()
+        console_is_clean(browser, server, "%s, from load to QUIT and Play again" % engine)
 
-    driver = browser(work, 2)
-    try:
-        page = Page(driver, server.origin)
+
+def dense_screen_checks(engine, server, references, work):
+    """Two device pixels a CSS pixel, as most laptops and every phone have."""
+    with browsers.start(engine, work, scale=2) as browser:
+        page = Page(browser, server.url)
         page.load()
-        shot = page.screenshot()
-        shot.save(os.path.join(work, "page-2.png"))
-        check("at two device pixels a pixel the window is drawn at 1022 x 832 (%d x %d)"
-              % shot.size, shot.size == (1022, 832))
-        desktop = Image.open(os.path.join(work, "desktop-2.png")).convert("RGB")
-        if shot.size == desktop.size:
-            sharp = compare(shot, desktop, "at two device pixels a pixel")
-            # A window drawn at one device pixel a pixel and stretched by the
-            # browser differs from the sharp one at every edge of its text.
-            stretched = Image.open(os.path.join(work, "desktop-1.png")).convert("RGB").resize(
-                desktop.size, Image.BILINEAR)
-            blurred = differing(shot, stretched)
-            check("...drawn sharp, not stretched: %.2f%% of pixels differ from the sharp "
-                  "window, %.2f%% from a stretched one" % (100 * sharp, 100 * blurred),
-                  2 * sharp < blurred)
+        shot = page.grab()
+        shot.save(os.path.join(work, "page-%s-2.png" % engine))
+        check("%s at two device pixels a pixel: the window is drawn at 1022 x 832 (%d x %d)"
+              % ((engine,) + shot.size), shot.size == (1022, 832))
+        sharp(page, references, "%s at two device pixels a pixel" % engine)
+        screen_reader_buttons(page)
+        console_is_clean(browser, server, "%s at two device pixels a pixel" % engine)
 
-        # A screen reader: Qt offers the page's readers a button that turns
-        # its accessibility on; then the window's buttons are there by name.
-        enabled = driver.execute_script("""
+
+def fits(page, width, height, what):
+    """The whole window in the viewport, as large as it fits up to its
+    designed size, centred, with nothing to scroll."""
+    page.measure()
+    x, y, w, h = page.box
+    room = min(1.0, width / SIZE[0], height / SIZE[1])
+    check("%s (%d x %d): the window is shown whole, at %.3f of its size, %g x %g"
+          % (what, width, height, page.scale, w, h),
+          x >= 0 and y >= 0 and x + w <= width and y + h <= height
+          and (room == 1.0 and (w, h) == SIZE or room < 1.0 and w >= SIZE[0] * room - 3))
+    check("...keeping its shape (%.4f against %.4f)" % (h / w, SIZE[1] / SIZE[0]),
+          abs(h - w * SIZE[1] / SIZE[0]) < 1)
+    check("...in the middle (%g, %g)" % (x, y),
+          abs(x - (width - w) / 2) <= 1 and abs(y - (height - h) / 2) <= 1)
+    scroll = page.browser.run("""const e = document.scrollingElement;
+        return [e.scrollWidth - e.clientWidth, e.scrollHeight - e.clientHeight]""")
+    check("...with nothing to scroll (%s)" % scroll, scroll == [0, 0])
+
+
+def screen_checks(engine, server, references, work):
+    """Phones, tablets and laptops: the page fits the window to the screen,
+    drawn sharp, and touch plays it there."""
+    if engine == "webkit":
+        # WebKitGTK has no phone emulation: its window fills a screen of the
+        # phone's size instead; a phone cannot be turned under it, but its
+        # window can be made smaller.
+        for name, width, height, scale in SCREENS:
+            if name.startswith("the phone turned"):
+                continue
+            what = "webkit on " + name
+            with browsers.start(engine, work, scale=scale, screen=(width, height)) as browser:
+                page = Page(browser, server.url)
+                page.load()
+                fits(page, width, height, what)
+                sharp(page, references, what)
+                if name == "a phone":
+                    how = "touch" if browser.touch else "mouse"
+                    prediction, shown, said = perfect_round(page, how)
+                    check("...a round by %s on it stops on %s and shows %s (%s)" % (how, prediction, shown, said),
+                          agrees(prediction, shown) and said == ("perfect" if len(set(shown)) == 1 else "again"))
+                console_is_clean(browser, server, what)
+        with browsers.start(engine, work) as browser:
+            page = Page(browser, server.url)
+            page.load()
+            browser.viewport(480, 400)
+            wait_for(lambda: browser.rect("#game")[2] != page.box[2], 10, "window refitted")
+            time.sleep(0.3)
+            fits(page, 480, 400, "webkit, its window made smaller than the game")
+            sharp(page, references, "webkit, its window made smaller than the game")
+            console_is_clean(browser, server, "webkit, its window made smaller than the game")
+        return
+
+    with browsers.start(engine, work) as browser:
+        page = Page(browser, server.url)
+        for name, width, height, scale in SCREENS:
+            if name.startswith("the phone turned"):
+                # The phone turned while a fresh game waits on it.
+                page.load()
+                browser.viewport(width, height, scale, mobile=True)
+                wait_for(lambda: page.browser.rect("#game")[2] != page.box[2], 10, "window refitted")
+                time.sleep(0.3)
+            else:
+                browser.viewport(width, height, scale, mobile=scale > 1)
+                page.load()
+            fits(page, width, height, "%s on %s" % (engine, name))
+            sharp(page, references, "%s on %s" % (engine, name))
+            if name == "a phone":
+                touch_on_a_phone(page, engine)
+            console_is_clean(browser, server, "%s on %s" % (engine, name))
+
+
+def touch_on_a_phone(page, engine):
+    """A whole round by taps, at the phone's scale; a double tap zooms
+    nothing, a long press selects nothing and opens no menu, and a touch that
+    the browser cancels presses nothing and leaves nothing held."""
+    prediction, shown, said = perfect_round(page, "touch")
+    check("...a round by taps stops on %s and shows %s (%s)" % (prediction, shown, said),
+          agrees(prediction, shown) and said == ("perfect" if len(set(shown)) == 1 else "again"))
+
+    page.browser.run("""window.stopTest.menus = 0;
+        addEventListener('contextmenu', e => { if (!e.defaultPrevented) stopTest.menus++; });""")
+    x, y = page.at(BACKGROUND)
+    page.browser.act(tap((x, page.box[1] / 2), (x, page.box[1] / 2)))
+    page.tap(BACKGROUND, BACKGROUND)
+    time.sleep(0.5)
+    zoom = page.browser.run("return visualViewport ? visualViewport.scale : 1")
+    check("...a double tap beside and on the window zooms nothing (%s)" % zoom, zoom == 1)
+    page.tap(STOP[0], hold_ms=1200)
+    page.tap((200, 300), hold_ms=1200)  # a caption
+    time.sleep(0.3)
+    held = page.browser.run("return [String(getSelection()), stopTest.menus]")
+    check("...a long press selects nothing and opens no menu (%s)" % held, held == ["", 0])
+
+    if engine != "chromium":
+        return
+    # A touch that the browser cancels, as a system swipe does: it lands on
+    # STOP 1 while the reels turn, and is taken back.
+    page.tap(START)
+    time.sleep(0.3)
+    before = page.window().crop(box_of(STOP_BUTTONS[0]))
+    x, y = page.at(STOP[0])
+    page.browser.cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+    time.sleep(0.2)
+    page.browser.cdp("Input.dispatchTouchEvent", {"type": "touchCancel", "touchPoints": []})
+    time.sleep(0.3)
+    seen = changes_over(page, 0.5)
+    check("...a cancelled touch on STOP 1 does not stop reel 1 (its face changed %d times in half a second)"
+          % seen[0], seen[0] >= 2)
+    check("...and leaves no button held down",
+          differing(page.window().crop(box_of(STOP_BUTTONS[0])), before) < 0.02)
+    page.tap(STOP[0])
+    time.sleep(0.3)
+    seen = changes_over(page, 0.5)
+    check("...and no touch stuck: the next tap stops reel 1, and only reel 1 (the faces changed %s times "
+          "in half a second)" % seen, seen[0] == 0 and seen[1] >= 2)
+
+
+def changes_over(page, seconds):
+    """How often each reel's face changed over the next `seconds`, frame by
+    frame as the page showed it: a turning reel ticks every 200 ms or more
+    often, a stopped one never. Screenshots, which take a while of their own
+    on a dense screen, could miss a turning reel's ticks by coming round at
+    its own rhythm."""
+    page.forget_presses()
+    time.sleep(seconds)
+    return [len(changes) for changes in page.changes()]
+
+
+def box_of(rect):
+    x, y, w, h = rect
+    return (x, y, x + w, y + h)
+
+
+def japanese_checks(engine, server, work):
+    """A browser that prefers Japanese: the page's own sentences in Japanese.
+    WebKitGTK takes its languages from the machine's locale alone, and is
+    told in the page's address instead (report.js)."""
+    with browsers.start(engine, work, language="ja") as browser:
+        page = Page(browser, server.url)
+        page.load(server.url + ("/?languages=ja" if engine == "webkit" else "/"))
+        lang = browser.run("return document.documentElement.lang")
+        check("%s preferring Japanese: the page says so (%s)" % (engine, lang), lang == "ja")
+        name = browser.run("""
             const root = document.getElementById('qt-shadow-container').shadowRoot;
-            const button = [...root.querySelectorAll('button')]
-                .find(b => /screen reader/i.test(b.textContent + (b.getAttribute('aria-label') || '')));
-            if (!button)
-                return false;
-            button.click();
-            return true;
-        """)
-        check("the page offers a screen reader the game's accessibility", enabled)
-        time.sleep(0.5)
-        tree = driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
-        buttons = sorted(n.get("name", {}).get("value", "") for n in tree
-                         if n.get("role", {}).get("value") == "button" and not n.get("ignored"))
-        check("a screen reader finds the five buttons by name: %s" % buttons,
-              {"スタート", "STOP 1", "STOP 2", "STOP 3", "QUIT"} <= set(buttons))
-    finally:
-        driver.quit()
+            const button = root.querySelector('button.hidden-visually-read-by-screen-reader');
+            return button && button.textContent;""")
+        check("...its screen reader's button is named in Japanese (%s)" % name,
+              name == "スクリーンリーダーを有効にする")
+        page.click(QUIT)
+        wait_for(lambda: browser.run("return document.getElementById('game').hidden"), 10, "end")
+        again = browser.run("return document.querySelector('#status button').textContent")
+        check("...and the game's end in Japanese (%s, %s)" % (page.message(), again),
+              page.message() == "ゲームは終わりました。" and again == "もう一度遊ぶ")
+        console_is_clean(browser, server, "%s preferring Japanese" % engine)
 
-    # A browser without WebAssembly, as an old one or one with it turned off
-    # by policy: one plain sentence, and no window.
-    driver = browser(work, 1)
-    try:
-        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
-                               {"source": "delete window.WebAssembly;"})
-        driver.get(server.origin + "/index.html")
-        WebDriverWait(driver, 10).until(
-            lambda d: "WebAssembly" in d.find_element(By.ID, "message").text)
-        message = driver.find_element(By.ID, "message").text
-        check("without WebAssembly the page says so in one sentence (%s)" % message,
-              "WebAssembly" in message and message.count(".") == 1
-              and driver.execute_script("return document.getElementById('game').hidden"))
-    finally:
-        driver.quit()
 
+def without_webassembly(engine, server, work):
+    """A browser without WebAssembly: one plain sentence, and no window."""
+    with browsers.start(engine, work) as browser:
+        page = Page(browser, server.url)
+        browser.open(server.url + "/?without-webassembly")
+        wait_for(lambda: "WebAssembly" in page.message(), 10, "message")
+        message = page.message()
+        check("%s without WebAssembly: the page says so in one sentence (%s)" % (engine, message),
+              message.count(".") == 1 and browser.run("return document.getElementById('game').hidden"))
+        server.requests()
+
+
+def main(argv):
+    folder, work, screenshot = argv[1:4]
+    engines = argv[4:] or list(browsers.ENGINES)
+    references = References(screenshot, work)
+    with webserver.serve(folder, work, first_script=os.path.join(HERE, "report.js")) as server:
+        for engine in engines:
+            print("== %s" % engine, flush=True)
+            desktop_checks(engine, server, references, work)
+            dense_screen_checks(engine, server, references, work)
+            screen_checks(engine, server, references, work)
+            japanese_checks(engine, server, work)
+            without_webassembly(engine, server, work)
     return finish()
 
 

@@ -1,0 +1,456 @@
+"""Real browsers, driven as a player's hands drive them, for the web page's
+test and its benchmarks: Debian's Chromium and WebKitGTK through WebDriver
+(chromedriver, WebKitWebDriver), and Debian's Firefox ESR through the
+WebDriver BiDi that it carries (Debian has no geckodriver).
+
+    with browsers.start("firefox", work) as browser:
+        browser.viewport(390, 844, scale=3, mobile=True)
+        browser.open(url)
+        browser.act(browsers.tap(100, 200))
+
+One interface over the three: a page is opened, run script in, looked at
+through a screenshot of its viewport, and played with W3C input actions, in
+CSS pixels of the viewport. Each browser starts with a profile of its own in
+`work`, and asks nothing of the network but the page.
+"""
+import base64
+import contextlib
+import io
+import json
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+import urllib.error
+import urllib.request
+
+from PIL import Image
+
+ENGINES = ("chromium", "firefox", "webkit")
+MINIBROWSER = "/usr/lib/%s/webkit2gtk-4.1/MiniBrowser"
+# A phone's browser, as Chromium's own phone emulation names one.
+PHONE_USER_AGENT = ("Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 "
+                    "(KHTML, like Gecko) Chrome/156.0.0.0 Mobile Safari/537.36")
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_for(condition, timeout, what, poll=0.1):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise TimeoutError("no %s within %d s" % (what, timeout))
+        time.sleep(poll)
+
+
+# Input, as W3C WebDriver actions: one source a list, in the viewport's CSS
+# pixels. WebDriver classic and BiDi take them alike.
+
+def pointer(kind, steps):
+    return {"type": "pointer", "id": kind, "parameters": {"pointerType": kind}, "actions": steps}
+
+
+def press_at(x, y, hold_ms=0):
+    steps = [{"type": "pointerMove", "x": round(x), "y": round(y), "origin": "viewport", "duration": 0},
+             {"type": "pointerDown", "button": 0}]
+    if hold_ms:
+        steps.append({"type": "pause", "duration": hold_ms})
+    return steps + [{"type": "pointerUp", "button": 0}]
+
+
+def click(*points):
+    return [pointer("mouse", [s for x, y in points for s in press_at(x, y)])]
+
+
+def tap(*points, hold_ms=0):
+    return [pointer("touch", [s for x, y in points for s in press_at(x, y, hold_ms)])]
+
+
+KEYS = {"Tab": "\ue004", "Space": "\ue00d", "Enter": "\ue007"}
+
+
+def keys(*names):
+    steps = []
+    for name in names:
+        value = KEYS.get(name, name)
+        steps += [{"type": "keyDown", "value": value}, {"type": "keyUp", "value": value}]
+    return [{"type": "key", "id": "keyboard", "actions": steps}]
+
+
+class Browser:
+    """One browser with one page. Subclasses speak its protocol."""
+
+    engine = None
+    touch = True  # whether it takes touch input
+
+    def __init__(self, work):
+        self.work = work
+        self.processes = []
+
+    # What each engine implements.
+    def open(self, url): raise NotImplementedError
+    def run(self, body, *args): raise NotImplementedError
+    def run_async(self, body): raise NotImplementedError
+    def screenshot(self): raise NotImplementedError
+    def act(self, sources): raise NotImplementedError
+    def viewport(self, width, height, scale=1, mobile=False): raise NotImplementedError
+    def console(self): return []
+
+    def title(self):
+        return self.run("return document.title")
+
+    def reload(self):
+        self.run("location.reload()")
+
+    def rect(self, selector):
+        """The element's box, in CSS pixels of the viewport."""
+        return self.run("""const r = document.querySelector(arguments[0]).getBoundingClientRect();
+                           return [r.left, r.top, r.width, r.height];""", selector)
+
+    def grab(self, rect):
+        """The part of the viewport in `rect` (CSS pixels), at device pixels."""
+        shot = self.screenshot()
+        scale = self.run("return devicePixelRatio")
+        x, y, w, h = rect
+        return shot.crop((round(x * scale), round(y * scale),
+                          round((x + w) * scale), round((y + h) * scale)))
+
+    def quit(self):
+        for process in reversed(getattr(self, "processes", [])):
+            with contextlib.suppress(ProcessLookupError):
+                os.killpg(process.pid, signal.SIGTERM)
+            try:
+                process.wait(10)
+            except subprocess.TimeoutExpired:
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait()
+
+    def spawn(self, command, env=None, log=None):
+        out = open(os.path.join(self.work, log), "w") if log else subprocess.DEVNULL
+        process = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.STDOUT,
+                                   start_new_session=True)
+        self.processes.append(process)
+        return process
+
+
+class WebDriverBrowser(Browser):
+    """A browser behind a WebDriver server, spoken to over HTTP."""
+
+    def connect(self, port, capabilities):
+        self.base = "http://127.0.0.1:%d" % port
+        wait_for(lambda: self.status(), 30, "WebDriver server")
+        value = self.http("POST", "/session", {"capabilities": {"alwaysMatch": capabilities}})
+        self.session = "/session/" + value["sessionId"]
+        self.http("POST", self.session + "/timeouts", {"script": 120000, "pageLoad": 120000})
+
+    def status(self):
+        try:
+            return self.http("GET", "/status").get("ready", True)
+        except OSError:
+            return False
+
+    def http(self, method, path, body=None):
+        data = json.dumps(body).encode() if body is not None else None
+        request = urllib.request.Request(self.base + path, data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=180) as response:
+                return json.load(response)["value"]
+        except urllib.error.HTTPError as error:
+            raise RuntimeError("%s %s: %s" % (method, path, json.load(error)["value"])) from None
+
+    def command(self, method, what, body=None):
+        return self.http(method, self.session + what, body)
+
+    def open(self, url):
+        self.command("POST", "/url", {"url": url})
+
+    def run(self, body, *args):
+        return self.command("POST", "/execute/sync", {"script": body, "args": list(args)})
+
+    def run_async(self, body):
+        return self.command("POST", "/execute/async", {"script": """
+            const done = arguments[arguments.length - 1];
+            (async () => { %s })().then(done, e => done({error: String(e)}));""" % body, "args": []})
+
+    def screenshot(self):
+        return Image.open(io.BytesIO(base64.b64decode(self.command("GET", "/screenshot")))).convert("RGB")
+
+    def act(self, sources):
+        self.command("POST", "/actions", {"actions": sources})
+        self.command("DELETE", "/actions")
+
+    def quit(self):
+        with contextlib.suppress(Exception):
+            self.http("DELETE", self.session)
+        super().quit()
+
+
+class Chromium(WebDriverBrowser):
+    engine = "chromium"
+
+    def __init__(self, work, scale=1, language="en-US", width=900, height=700, trusted_key=None):
+        super().__init__(work)
+        port = free_port()
+        self.spawn(["/usr/bin/chromedriver", "--port=%d" % port], log="chromedriver.log")
+        profile = tempfile.mkdtemp(prefix="chromium-", dir=work)
+        # As the machine's probe starts it: no connection of its own to anyone.
+        args = ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                "--window-size=%d,%d" % (width, height), "--force-device-scale-factor=%g" % scale,
+                "--hide-scrollbars", "--ignore-certificate-errors", "--lang=" + language,
+                "--user-data-dir=" + profile]
+        # A server's certificate that Chromium trusts, as one signed for it
+        # would be, rather than lets pass: only then does it keep what the
+        # server sends in its cache.
+        if trusted_key:
+            args.append("--ignore-certificate-errors-spki-list=" + trusted_key)
+        self.connect(port, {
+            "browserName": "chrome", "acceptInsecureCerts": True,
+            "goog:chromeOptions": {"binary": "/usr/bin/chromium", "args": args,
+                                   "prefs": {"intl.accept_languages": language}},
+            "goog:loggingPrefs": {"browser": "ALL", "performance": "ALL"},
+        })
+
+    def cdp(self, method, params=None):
+        return self.command("POST", "/goog/cdp/execute", {"cmd": method, "params": params or {}})
+
+    def viewport(self, width, height, scale=1, mobile=False):
+        self.cdp("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": scale, "mobile": mobile,
+            "screenOrientation": {"type": "portraitPrimary" if height >= width else "landscapePrimary",
+                                  "angle": 0 if height >= width else 90}})
+        self.cdp("Emulation.setTouchEmulationEnabled", {"enabled": mobile, "maxTouchPoints": 5})
+        self.cdp("Emulation.setUserAgentOverride", {"userAgent": PHONE_USER_AGENT if mobile else ""})
+
+    def console(self):
+        return ["%s %s" % (e["level"], e["message"])
+                for e in self.command("POST", "/se/log", {"type": "browser"})]
+
+    def requests(self):
+        """The addresses of the requests that the page made since last asked."""
+        urls = []
+        for entry in self.command("POST", "/se/log", {"type": "performance"}):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Network.requestWillBeSent":
+                urls.append(message["params"]["request"]["url"])
+        return urls
+
+
+class WebKit(WebDriverBrowser):
+    """WebKitGTK's MiniBrowser on a virtual X server of its own, with a window
+    manager: it has no headless mode. With a `screen` size, its window fills
+    a screen of that size, without the browser's own bar: the viewport of a
+    phone."""
+    engine = "webkit"
+
+    def __init__(self, work, scale=1, language=None, width=900, height=700, screen=None):
+        super().__init__(work)
+        self.scale = scale
+        display = self.start_display(screen or (1280, 1024), scale)
+        env = dict(os.environ, DISPLAY=display, GDK_SCALE=str(scale), GDK_DPI_SCALE="1")
+        env.pop("WAYLAND_DISPLAY", None)
+        port = free_port()
+        self.spawn(["/usr/bin/WebKitWebDriver", "--port=%d" % port], env=env, log="webkitdriver.log")
+        arch = subprocess.run(["dpkg-architecture", "-qDEB_HOST_MULTIARCH"], capture_output=True,
+                              text=True).stdout.strip() or "x86_64-linux-gnu"
+        # Full screen, the browser leaves out its own bar.
+        args = ["--automation"] + (["--full-screen"] if screen else [])
+        self.connect(port, {
+            "acceptInsecureCerts": True,
+            "webkitgtk:browserOptions": {"binary": MINIBROWSER % arch, "args": args},
+        })
+        self.open("about:blank")
+        if screen:
+            self.command("POST", "/window/fullscreen", {})
+            wait_for(lambda: self.run("return [innerWidth, innerHeight]") == list(screen), 10,
+                     "window filling the screen")
+        else:
+            self.window(width, height)
+        # WebKitGTK takes touch input only where the machine has a touch screen.
+        self.touch = self.run("return navigator.maxTouchPoints > 0")
+
+    def start_display(self, size, scale):
+        # The server takes a display number that no other uses, and says which.
+        read, write = os.pipe()
+        process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
+                                    "%dx%dx24" % (size[0] * scale, size[1] * scale), "-nolisten", "tcp"],
+                                   pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   start_new_session=True)
+        self.processes.append(process)
+        os.close(write)
+        with os.fdopen(read) as said:
+            number = said.readline().strip()
+        if not number:
+            raise RuntimeError("the virtual X server did not start")
+        display = ":" + number
+        env = dict(os.environ, DISPLAY=display)
+        manager = None
+
+        def managed():
+            """Whether the window manager is there: it names itself on the
+            root window. One that has ended before it did is started again."""
+            nonlocal manager
+            if manager is None or manager.poll() is not None:
+                manager = self.spawn(["icewm"], env=env, log="icewm.log")
+            return "window id" in subprocess.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True,
+                text=True).stdout
+        wait_for(managed, 60, "window manager")
+        return display
+
+    def window(self, width, height):
+        """A window whose viewport is `width` x `height` CSS pixels (at least
+        as wide as the browser's own bar)."""
+        rect = self.command("POST", "/window/rect", {"width": width, "height": height})
+        inner = self.run("return [innerWidth, innerHeight]")
+        self.command("POST", "/window/rect", {"width": rect["width"] + width - inner[0],
+                                              "height": rect["height"] + height - inner[1]})
+
+    def viewport(self, width, height, scale=1, mobile=False):
+        if scale != self.scale or mobile:
+            raise ValueError("WebKitGTK sets its scale and a phone's screen as it starts")
+        self.window(width, height)
+
+
+class Firefox(Browser):
+    """Firefox ESR, headless, through WebDriver BiDi. Headless Firefox draws
+    WebGL, which the game's window needs, only when told to twice over."""
+    engine = "firefox"
+
+    PREFERENCES = {
+        "webgl.force-enabled": True,
+        "browser.shell.checkDefaultBrowser": False,
+        "browser.startup.homepage_override.mstone": "ignore",
+        "browser.startup.page": 0,
+        "datareporting.policy.dataSubmissionEnabled": False,
+        "toolkit.telemetry.reportingpolicy.firstRun": False,
+        "app.update.disabledForTesting": True,
+        "app.normandy.enabled": False,
+        "browser.safebrowsing.malware.enabled": False,
+        "browser.safebrowsing.phishing.enabled": False,
+        "browser.safebrowsing.downloads.enabled": False,
+        "extensions.update.enabled": False,
+        "extensions.getAddons.cache.enabled": False,
+        "network.connectivity-service.enabled": False,
+        "network.captive-portal-service.enabled": False,
+        "services.settings.server": "http://127.0.0.1:9/",
+        "browser.region.network.url": "",
+        "remote.prefs.recommended": True,
+    }
+
+    def __init__(self, work, scale=1, language="en-US", width=900, height=700):
+        super().__init__(work)
+        profile = tempfile.mkdtemp(prefix="firefox-", dir=work)
+        preferences = dict(self.PREFERENCES, **{"intl.accept_languages": language,
+                                               "layout.css.devPixelsPerPx": str(scale)})
+        with open(os.path.join(profile, "user.js"), "w") as f:
+            for name, value in preferences.items():
+                f.write("user_pref(%s, %s);\n" % (json.dumps(name), json.dumps(value)))
+        env = dict(os.environ, MOZ_WEBGL_FORCE_EGL="1", MOZ_HEADLESS_WIDTH=str(width),
+                   MOZ_HEADLESS_HEIGHT=str(height))
+        self.spawn(["firefox-esr", "--headless", "--no-remote", "--profile", profile,
+                    "--remote-debugging-port=0", "about:blank"], env=env, log="firefox.log")
+        url = wait_for(lambda: re.search(r"ws://[\d.:]+", open(os.path.join(work, "firefox.log")).read()),
+                       60, "WebDriver BiDi from Firefox").group(0)
+        import websocket  # Debian: python3-websocket
+        self.socket = websocket.create_connection(url + "/session", timeout=180, suppress_origin=True)
+        self.next_id = 0
+        self.logged = []
+        self.bidi("session.new", {"capabilities": {"alwaysMatch": {"acceptInsecureCerts": True}}})
+        self.context = self.bidi("browsingContext.getTree", {})["contexts"][0]["context"]
+        self.bidi("session.subscribe", {"events": ["log.entryAdded"]})
+        self.viewport(width, height, scale)
+
+    def bidi(self, method, params):
+        self.next_id += 1
+        self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.socket.recv())
+            if message.get("type") == "event":
+                if message["method"] == "log.entryAdded":
+                    entry = message["params"]
+                    self.logged.append("%s %s" % (entry.get("level"), entry.get("text")))
+                continue
+            if message.get("id") != self.next_id:
+                continue
+            if message.get("type") == "error":
+                raise RuntimeError("%s: %s: %s" % (method, message["error"], message.get("message")))
+            return message["result"]
+
+    def open(self, url):
+        self.bidi("browsingContext.navigate", {"context": self.context, "url": url, "wait": "complete"})
+
+    def reload(self):
+        self.bidi("browsingContext.reload", {"context": self.context, "wait": "complete"})
+
+    def evaluate(self, function, args=()):
+        result = self.bidi("script.callFunction", {
+            "functionDeclaration": function, "awaitPromise": True,
+            "arguments": [{"type": "string", "value": json.dumps(a)} for a in args],
+            "target": {"context": self.context}, "resultOwnership": "none"})
+        if result["type"] == "exception":
+            raise RuntimeError("script: %s" % result["exceptionDetails"]["text"])
+        value = result["result"]
+        return json.loads(value["value"]) if value["type"] == "string" else None
+
+    def run(self, body, *args):
+        # WebDriver classic hands a script its arguments as `arguments`.
+        return self.evaluate("""async function (...given) {
+            const result = await (function () { %s }).apply(null, given.map(a => JSON.parse(a)));
+            return JSON.stringify(result === undefined ? null : result);
+        }""" % body, args)
+
+    def run_async(self, body):
+        return self.evaluate("""async function () {
+            try { return JSON.stringify(await (async () => { %s })()); }
+            catch (e) { return JSON.stringify({error: String(e)}); }
+        }""" % body)
+
+    def screenshot(self):
+        data = self.bidi("browsingContext.captureScreenshot", {"context": self.context, "origin": "viewport"})
+        return Image.open(io.BytesIO(base64.b64decode(data["data"]))).convert("RGB")
+
+    def act(self, sources):
+        self.bidi("input.performActions", {"context": self.context, "actions": sources})
+        self.bidi("input.releaseActions", {"context": self.context})
+
+    def viewport(self, width, height, scale=1, mobile=False):
+        self.bidi("browsingContext.setViewport", {"context": self.context,
+                                                  "viewport": {"width": width, "height": height},
+                                                  "devicePixelRatio": scale})
+
+    def console(self):
+        logged, self.logged = self.logged, []
+        return logged
+
+    def quit(self):
+        with contextlib.suppress(Exception):
+            self.bidi("session.end", {})
+        super().quit()
+
+
+@contextlib.contextmanager
+def start(engine, work, **options):
+    """A browser of `engine`, started with its own profile under `work`."""
+    folder = tempfile.mkdtemp(prefix=engine + "-", dir=work)
+    kind = {"chromium": Chromium, "firefox": Firefox, "webkit": WebKit}[engine]
+    # Made, then started: a browser that fails to start ends what it started.
+    browser = kind.__new__(kind)
+    try:
+        browser.__init__(folder, **options)
+        yield browser
+    finally:
+        browser.quit()
+        shutil.rmtree(folder, ignore_errors=True)

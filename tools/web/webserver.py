@@ -1,0 +1,140 @@
+"""The web game's folder served as a player meets it: by nginx, under the
+game's own app/web/nginx.conf, on 127.0.0.1 over HTTPS (browsers ask for
+Brotli only over a secure connection), with a certificate made for the run.
+
+    with webserver.serve(folder, work) as server:
+        server.url              # https://127.0.0.1:PORT
+        server.requests()       # what was asked for since, and how it was sent
+
+Every request is logged with the headers that the answer carried. A page may
+also be handed to browsers with a script of the test's own loaded first
+(`first_script`), which cannot change what the rest of the page does.
+"""
+import contextlib
+import json
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SITE = os.path.join(HERE, "..", "..", "app", "web", "nginx.conf")
+BROTLI_MODULE = "/usr/lib/nginx/modules/ngx_http_brotli_static_module.so"
+
+LOG_FORMAT = ("escape=json '{\"request\":\"$request\",\"status\":$status,"
+              "\"type\":\"$sent_http_content_type\",\"encoding\":\"$sent_http_content_encoding\","
+              "\"cache\":\"$sent_http_cache_control\",\"policy\":\"$sent_http_content_security_policy\","
+              "\"nosniff\":\"$sent_http_x_content_type_options\","
+              "\"referrer\":\"$sent_http_referrer_policy\",\"agent\":\"$http_user_agent\"}'")
+
+
+class Server:
+    def __init__(self, folder, work, first_script=None):
+        self.work = tempfile.mkdtemp(prefix="nginx-", dir=work)
+        with socket.socket() as s:
+            s.bind(("127.0.0.1", 0))
+            port = s.getsockname()[1]
+        self.url = "https://127.0.0.1:%d" % port
+        certificate, key = (os.path.join(self.work, n) for n in ("cert.pem", "key.pem"))
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                        "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                        "-keyout", key, "-out", certificate], check=True, capture_output=True)
+        # The digest of its public key, by which a browser may be told to trust it.
+        self.key_digest = subprocess.run(
+            "openssl x509 -in '%s' -pubkey -noout | openssl pkey -pubin -outform der"
+            " | openssl dgst -sha256 -binary | base64" % certificate,
+            shell=True, check=True, capture_output=True, text=True).stdout.strip()
+
+        # The site as shipped, but for where it listens and what it serves.
+        with open(SITE) as f:
+            site = f.read()
+        site = re.sub(r"\n\s*listen \[::\]:80;", "", site)
+        site = re.sub(r"listen 80;", "listen 127.0.0.1:%d ssl http2;\n    ssl_certificate %s;\n"
+                      "    ssl_certificate_key %s;" % (port, certificate, key), site)
+        site = re.sub(r"root [^;]*;", "root %s;" % os.path.abspath(folder), site)
+        if first_script:
+            site = self.with_first_script(site, folder, first_script)
+        with open(os.path.join(self.work, "site.conf"), "w") as f:
+            f.write(site)
+
+        self.log = os.path.join(self.work, "access.log")
+        temp = os.path.join(self.work, "temp")
+        # Started by root, nginx would serve as nobody, who may not read the
+        # run's own folders; it serves as whoever started it.
+        user = "user root;\n" if os.geteuid() == 0 else ""
+        with open(os.path.join(self.work, "nginx.conf"), "w") as f:
+            f.write(user + """daemon off;
+pid %(work)s/nginx.pid;
+error_log %(work)s/error.log;
+load_module %(brotli)s;
+events {}
+http {
+    log_format stop %(format)s;
+    access_log %(log)s stop;
+    client_body_temp_path %(temp)s/body;
+    proxy_temp_path %(temp)s/proxy;
+    fastcgi_temp_path %(temp)s/fastcgi;
+    uwsgi_temp_path %(temp)s/uwsgi;
+    scgi_temp_path %(temp)s/scgi;
+    include %(work)s/site.conf;
+}
+""" % {"work": self.work, "brotli": BROTLI_MODULE, "format": LOG_FORMAT, "log": self.log,
+       "temp": temp})
+        os.makedirs(temp)
+        self.process = subprocess.Popen(["nginx", "-c", os.path.join(self.work, "nginx.conf"),
+                                         "-p", self.work], start_new_session=True,
+                                        stderr=subprocess.PIPE, text=True)
+        deadline = time.monotonic() + 10
+        while True:
+            with socket.socket() as s:
+                if s.connect_ex(("127.0.0.1", port)) == 0:
+                    break
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                raise RuntimeError("nginx did not start: %s" % self.process.stderr.read())
+            time.sleep(0.05)
+
+    def with_first_script(self, site, folder, script):
+        """The page, with `script` loaded before anything else in it."""
+        page = os.path.join(self.work, "page")
+        os.makedirs(page)
+        with open(os.path.join(folder, "index.html")) as f:
+            html = f.read()
+        with open(os.path.join(page, "index.html"), "w") as f:
+            f.write(html.replace("<head>", '<head>\n<script src="/first-script.js"></script>', 1))
+        shutil.copy(script, os.path.join(page, "first-script.js"))
+        # Its reports come back as requests, to be read from the log.
+        return site.replace("    location / {", """    location = /index.html {
+        root %s;
+    }
+    location = /first-script.js {
+        root %s;
+    }
+    location = /report {
+        return 204;
+    }
+    location / {""" % (page, page), 1)
+
+    def requests(self):
+        """What was asked for since the last call, one dict a request."""
+        with open(self.log) as f:
+            lines = f.read().splitlines()
+        open(self.log, "w").close()
+        return [json.loads(line) for line in lines if line]
+
+    def stop(self):
+        with contextlib.suppress(ProcessLookupError):
+            os.killpg(self.process.pid, signal.SIGTERM)
+        self.process.wait(10)
+
+
+@contextlib.contextmanager
+def serve(folder, work, first_script=None):
+    server = Server(folder, work, first_script)
+    try:
+        yield server
+    finally:
+        server.stop()
