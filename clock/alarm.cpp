@@ -103,8 +103,6 @@ public:
         connect(&m_notifier, &QSocketNotifier::activated, this, &KernelAlarm::expired);
     }
     ~KernelAlarm() override { ::close(m_fd); }
-    KernelAlarm(const KernelAlarm &) = delete;
-    KernelAlarm &operator=(const KernelAlarm &) = delete;
 
     static std::unique_ptr<Alarm> create()
     {

@@ -9,8 +9,6 @@ ReelClock::ReelClock(std::unique_ptr<Alarm> alarm, QObject *parent)
     connect(m_alarm.get(), &Alarm::rang, this, [this] { deliverDue(m_alarm->now()); });
 }
 
-ReelClock::~ReelClock() = default;
-
 void ReelClock::add(IntervalTimer *timer)
 {
     if (!entryFor(timer))

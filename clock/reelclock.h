@@ -35,9 +35,6 @@ public:
 
     // The clock rings by `alarm` and tells the time by it.
     explicit ReelClock(std::unique_ptr<Alarm> alarm, QObject *parent = nullptr);
-    ~ReelClock() override;
-    ReelClock(const ReelClock &) = delete;
-    ReelClock &operator=(const ReelClock &) = delete;
 
     Alarm *alarm() const { return m_alarm.get(); }
     Clock::time_point now() const { return m_alarm->now(); }

@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # The house style, checked by the tools rather than by memory.
 #
-#   style.sh format SOURCE_DIR CLANG_FORMAT   every C++ file is as clang-format
-#       writes it. One version of clang-format on every release (22, which
-#       Debian 12 and 13 both carry): each version lays out some lines in its
-#       own way.
-#   style.sh shell SOURCE_DIR SHELLCHECK   every shell script passes shellcheck,
-#       with the settings of .shellcheckrc
+#   style.sh format CLANG_FORMAT FOLDER...   every C++ file in the folders is
+#       as clang-format writes it. One version of clang-format on every
+#       release (22, which Debian 12 and 13 both carry): each version lays out
+#       some lines in its own way.
+#   style.sh shell SHELLCHECK SOURCE_DIR   every shell script in the tree
+#       passes SHELLCHECK, with the settings of .shellcheckrc
 #   style.sh missing TOOL   says that TOOL is missing and exits with 77, which
 #       ctest counts as skipped
 set -uo pipefail
 usage() {
-    echo "usage: style.sh format|shell SOURCE_DIR TOOL, or style.sh missing TOOL" >&2
+    echo "usage: style.sh format|shell TOOL FOLDER..., or style.sh missing TOOL" >&2
     exit 2
 }
 [ $# -ge 2 ] || usage
@@ -19,16 +19,18 @@ if [ "$1" = missing ]; then
     echo "skipped: $2 is not installed; tools/setup test installs it"
     exit 77
 fi
-[ $# -eq 3 ] || usage
-src=$(cd "$2" && pwd)
-case "$1" in
+[ $# -ge 3 ] || usage
+check=$1 tool=$2
+shift 2
+case "$check" in
 format)
-    mapfile -t sources < <(find "$src"/app "$src"/game "$src"/window "$src"/pictures "$src"/clock \
-        "$src"/platform "$src"/tools "$src"/tests "$src"/bench -name '*.cpp' -o -name '*.h' 2>/dev/null | sort)
+    mapfile -t sources < <(find "$@" -name '*.cpp' -o -name '*.h' | sort)
     echo "${#sources[@]} files"
-    exec "$3" --dry-run --Werror "${sources[@]}"
+    exec "$tool" --dry-run --Werror "${sources[@]}"
     ;;
 shell)
+    [ $# -eq 1 ] || usage
+    src=$(cd "$1" && pwd)
     # Scripts by their name or by their first line; sessions.sh, which the
     # tests source, says its shell in a directive.
     mapfile -t scripts < <(find "$src" -path "$src/build*" -prune -o -path "$src/obj-*" -prune -o -path "$src/.git" -prune -o \
@@ -40,7 +42,7 @@ shell)
         esac
     done)
     echo "${#scripts[@]} scripts"
-    cd "$src" && exec "$3" "${scripts[@]}"
+    cd "$src" && exec "$tool" "${scripts[@]}"
     ;;
 *) usage ;;
 esac
