@@ -166,10 +166,10 @@ int measureCost(QWidget &window, Form1 *game, double seconds)
     std::array<int, 3> ticks{};
     std::array<QWidget *, 3> faces{};
     if (game) {
+        faces = {game->Image1, game->Image2, game->Image3};
+        const std::array<IntervalTimer *, 3> timers{game->Timer1, game->Timer2, game->Timer3};
         for (int reel = 0; reel < 3; ++reel) {
-            const Reel r = game->reels()[size_t(reel)];
-            faces[size_t(reel)] = r.face;
-            QObject::connect(r.timer, &IntervalTimer::tick, game,
+            QObject::connect(timers[size_t(reel)], &IntervalTimer::tick, game,
                              [&ticks, reel] { ++ticks[size_t(reel)]; });
         }
     }
@@ -214,8 +214,9 @@ int recordTicks(Form1 &game, double seconds, int probes)
     std::array<std::vector<qint64>, 3> tickTimes;
     for (auto &times : tickTimes)
         times.reserve(size_t(seconds * 12));
+    const std::array<IntervalTimer *, 3> timers{game.Timer1, game.Timer2, game.Timer3};
     for (int reel = 0; reel < 3; ++reel) {
-        QObject::connect(game.reels()[size_t(reel)].timer, &IntervalTimer::tick, &game,
+        QObject::connect(timers[size_t(reel)], &IntervalTimer::tick, &game,
                          [&tickTimes, reel] { tickTimes[reel].push_back(monotonicNs()); });
     }
     struct Probe {
@@ -228,8 +229,7 @@ int recordTicks(Form1 &game, double seconds, int probes)
     std::mt19937 random(20261212);
     const int spacingMs = std::max(1, int(seconds * 1000 / std::max(1, probes)));
     std::function<void()> probe = [&] {
-        const std::array<Reel, 3> reels = game.reels();
-        seen.push_back({monotonicNs(), {reels[0].shown, reels[1].shown, reels[2].shown}});
+        seen.push_back({monotonicNs(), {game.Shown1, game.Shown2, game.Shown3}});
         if (int(seen.size()) < probes)
             QTimer::singleShot(int(random() % quint32(2 * spacingMs)) + 1, Qt::PreciseTimer, &game,
                                probe);
@@ -248,7 +248,7 @@ int recordTicks(Form1 &game, double seconds, int probes)
         // press, a few microseconds after it. The steady clock is the monotonic one.
         for (int reel = 0; reel < 3; ++reel) {
             const auto phase = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                game.reels()[size_t(reel)].timer->phaseStart().time_since_epoch());
+                timers[size_t(reel)]->phaseStart().time_since_epoch());
             std::printf("phase%d_ns %lld\n", reel + 1,
                         static_cast<long long>(phase.count() - pressedAt));
         }
@@ -271,18 +271,10 @@ int recordTicks(Form1 &game, double seconds, int probes)
 // Kept out of line so that callgrind can collect exactly this.
 __attribute__((noinline)) void playTicks(Form1 &game, int ticks)
 {
+    constexpr std::array<void (Form1::*)(), 3> kHandlers{&Form1::Timer1_Timer, &Form1::Timer2_Timer,
+                                                         &Form1::Timer3_Timer};
     for (int t = 0; t < ticks; ++t) {
-        switch (t % 3) {
-        case 0:
-            game.Timer1_Timer();
-            break;
-        case 1:
-            game.Timer2_Timer();
-            break;
-        default:
-            game.Timer3_Timer();
-            break;
-        }
+        (game.*kHandlers[size_t(t % 3)])();
         QCoreApplication::processEvents(); // paint the face as the event loop would
     }
 }
@@ -342,8 +334,8 @@ int bareTimers(QWidget &window, bool repaint, bool plain, std::optional<double> 
 int directTicks(Form1 &game, int ticks)
 {
     game.Command1->click();
-    for (const Reel &reel : game.reels())
-        reel.timer->setEnabled(false); // ticks come from the loop below only
+    for (IntervalTimer *timer : {game.Timer1, game.Timer2, game.Timer3})
+        timer->setEnabled(false); // ticks come from the loop below only
     QCoreApplication::processEvents();
     playTicks(game, 3000);
     const long before = statusKiB("VmRSS");

@@ -86,37 +86,27 @@ void Form1::Command5_Click()
     toolkit::endProgram(0);
 }
 
-std::array<Reel, 3> Form1::reels()
-{
-    return {{
-        {Timer1, Image1, Command2, Count1, Shown1},
-        {Timer2, Image2, Command3, Count2, Shown2},
-        {Timer3, Image3, Command4, Count3, Shown3},
-    }};
-}
-
 void Form1::Timer1_Timer()
 {
-    advanceReel(reels()[0]);
+    advanceReel(Image1, Count1, Shown1);
 }
 
 void Form1::Timer2_Timer()
 {
-    advanceReel(reels()[1]);
+    advanceReel(Image2, Count2, Shown2);
 }
 
 void Form1::Timer3_Timer()
 {
-    advanceReel(reels()[2]);
+    advanceReel(Image3, Count3, Shown3);
 }
 
-void Form1::advanceReel(const Reel &reel)
+void Form1::advanceReel(PictureView *face, qint16 &count, qint16 &shown)
 {
-    reel.shown = static_cast<qint16>(reel.count % kCycleLength);
-    reel.face->setPicture(画像[reel.shown]->picture());
-    reel.face->setAccessibleDescription(画像[reel.shown]->accessibleName());
-    reel.count
-        = reel.count == std::numeric_limits<qint16>::max() ? qint16(0) : qint16(reel.count + 1);
+    shown = static_cast<qint16>(count % kCycleLength);
+    face->setPicture(画像[shown]->picture());
+    face->setAccessibleDescription(画像[shown]->accessibleName());
+    count = count == std::numeric_limits<qint16>::max() ? qint16(0) : qint16(count + 1);
 }
 
 void Form1::closeEvent(QCloseEvent *event)

@@ -6,18 +6,7 @@
 
 #include <QWidget>
 
-#include <array>
 #include <memory>
-
-// One of the window's three reels: its tick source, its face, its STOP
-// button, and the two fields of the window that belong to it.
-struct Reel {
-    IntervalTimer *timer;
-    PictureView *face;
-    QPushButton *stop;
-    qint16 &count;
-    qint16 &shown;
-};
 
 // The game window: three reels that turn at their own speeds, a STOP button
 // under each, Start and QUIT, and the verdict of the round.
@@ -44,9 +33,6 @@ public:
     qint16 Shown2 = pictures::kOpeningFaces[1];
     qint16 Shown3 = pictures::kOpeningFaces[2];
 
-    // Reels 1, 2 and 3, in this order.
-    std::array<Reel, 3> reels();
-
     void Command1_Click(); // Start
     void Command2_Click(); // STOP of reel 1
     void Command3_Click(); // STOP of reel 2
@@ -60,5 +46,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void advanceReel(const Reel &reel);
+    // One tick of a reel: its face shows the next picture of its cycle.
+    void advanceReel(PictureView *face, qint16 &count, qint16 &shown);
 };

@@ -11,6 +11,28 @@
 #include <chrono>
 #include <optional>
 
+// One of the window's three reels, as the tests see it: its tick source and
+// the handler of its ticks, its face, its STOP button, and the two fields of
+// the window that belong to it.
+struct Reel {
+    IntervalTimer *timer;
+    void (Form1::*tick)();
+    PictureView *face;
+    QPushButton *stop;
+    qint16 &count;
+    qint16 &shown;
+};
+
+// Reels 1, 2 and 3 of `form`, in this order.
+inline std::array<Reel, 3> reelsOf(Form1 &form)
+{
+    return {{
+        {form.Timer1, &Form1::Timer1_Timer, form.Image1, form.Command2, form.Count1, form.Shown1},
+        {form.Timer2, &Form1::Timer2_Timer, form.Image2, form.Command3, form.Count2, form.Shown2},
+        {form.Timer3, &Form1::Timer3_Timer, form.Image3, form.Command4, form.Count3, form.Shown3},
+    }};
+}
+
 // An alarm that rings only when the test moves its time on, on a clock that
 // stands still until then.
 class ManualAlarm : public Alarm
@@ -59,24 +81,14 @@ public:
 struct ReelDriver {
     ManualForm1 &form;
 
-    Reel reel(int number) const { return form.reels()[size_t(number - 1)]; }
+    Reel reel(int number) const { return reelsOf(form)[size_t(number - 1)]; }
     IntervalTimer *timer(int number) const { return reel(number).timer; }
 
     bool tick(int number) const
     {
         if (!timer(number)->isTicking())
             return false;
-        switch (number) {
-        case 1:
-            form.Timer1_Timer();
-            break;
-        case 2:
-            form.Timer2_Timer();
-            break;
-        default:
-            form.Timer3_Timer();
-            break;
-        }
+        (form.*reel(number).tick)();
         return true;
     }
 

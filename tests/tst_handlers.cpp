@@ -76,7 +76,7 @@ private Q_SLOTS:
     {
         QCOMPARE(driver().counts(), (Indices{0, 0, 0}));
         QCOMPARE(driver().shown(), (Indices{0, 2, 4}));
-        for (const Reel &reel : form->reels()) {
+        for (const Reel &reel : reelsOf(*form)) {
             const IntervalTimer *t = reel.timer;
             QVERIFY(!t->isEnabled());
             QCOMPARE(t->interval(), 0);
@@ -422,7 +422,7 @@ private Q_SLOTS:
         form->alarm().runUntil(t0 + std::chrono::milliseconds(600));
         QCOMPARE(driver().counts(), (Indices{before[0] + 1, before[1] + 1, before[2] + 1}));
 
-        for (const Reel &reel : form->reels())
+        for (const Reel &reel : reelsOf(*form))
             click(reel.stop);
         QCOMPARE(form->alarm().armedAt(), std::nullopt);
         form->alarm().runUntil(t0 + std::chrono::seconds(10));

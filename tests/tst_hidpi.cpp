@@ -4,6 +4,7 @@
 
 #include "form1.h"
 #include "pictureview.h"
+#include "reeldriver.h"
 
 #include <QLabel>
 #include <QTest>
@@ -53,7 +54,7 @@ private Q_SLOTS:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QList<QWidget *> views{form.Label1, form.Label3};
-        for (const Reel &reel : form.reels())
+        for (const Reel &reel : reelsOf(form))
             views.append(reel.face);
         for (PictureView *v : form.画像)
             views.append(v);

@@ -310,7 +310,7 @@ private Q_SLOTS:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QList<PictureView *> views;
-        for (const Reel &reel : form.reels())
+        for (const Reel &reel : reelsOf(form))
             views.append(reel.face);
         for (PictureView *view : form.画像)
             views.append(view);

@@ -55,7 +55,7 @@ public:
         QApplication::setActiveWindow(&form);
         form.Command1->setFocus();
         for (int reel = 0; reel < 3; ++reel)
-            openingKeys[reel] = form.reels()[reel].face->picture().cacheKey();
+            openingKeys[reel] = reelsOf(form)[reel].face->picture().cacheKey();
         // Start and the STOP buttons are reached by mouse or by Space alike,
         // so follow the presses through the buttons' own signals.
         QObject::connect(form.Command1, &QPushButton::clicked, &form, [this] {
@@ -63,7 +63,7 @@ public:
             ticksSinceStart = {0, 0, 0};
         });
         for (int reel = 0; reel < 3; ++reel) {
-            QObject::connect(form.reels()[reel].stop, &QPushButton::clicked, &form,
+            QObject::connect(reelsOf(form)[reel].stop, &QPushButton::clicked, &form,
                              [this, reel] { turning[reel] = false; });
         }
         QObject::connect(form.Command4, &QPushButton::clicked, &form,
@@ -79,7 +79,7 @@ public:
         case Event::Stop1:
         case Event::Stop2:
         case Event::Stop3:
-            QTest::mouseClick(form.reels()[int(e) - int(Event::Stop1)].stop, Qt::LeftButton);
+            QTest::mouseClick(reelsOf(form)[int(e) - int(Event::Stop1)].stop, Qt::LeftButton);
             break;
         case Event::Tick1:
         case Event::Tick2:
@@ -108,7 +108,7 @@ public:
     // What invariant is broken, or an empty string.
     QString broken()
     {
-        const std::array<Reel, 3> reels = form.reels();
+        const std::array<Reel, 3> reels = reelsOf(form);
         for (int reel = 0; reel < 3; ++reel) {
             const int count = reels[reel].count;
             const int shown = reels[reel].shown;
@@ -157,7 +157,7 @@ private:
     {
         std::array<int, 3> onFace{-1, -1, -1};
         for (int reel = 0; reel < 3; ++reel) {
-            const qint64 key = form.reels()[reel].face->picture().cacheKey();
+            const qint64 key = reelsOf(form)[reel].face->picture().cacheKey();
             if (key == openingKeys[reel])
                 onFace[reel] = pictures::kOpeningFaces[reel];
             for (int i = 0; i < 5; ++i) {
