@@ -25,15 +25,13 @@ class Alarm : public QObject
 public:
     using Clock = std::chrono::steady_clock;
 
-    // External: an alarm that its owner rings and whose time its owner
-    // moves on, as a test does; the program never makes one itself.
-    enum class Kind : std::uint8_t { Kernel, Portable, External };
+    enum class Kind : std::uint8_t { Kernel, Portable };
 
     // The kernel's where the platform has one, the portable one otherwise.
     static Kind bestKind();
 
     // An alarm of the kind asked for; the portable kind where the platform
-    // has no kernel alarm, or for External.
+    // has no kernel alarm.
     static std::unique_ptr<Alarm> create(Kind kind = bestKind());
 
     virtual Kind kind() const = 0;

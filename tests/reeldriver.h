@@ -38,7 +38,9 @@ inline std::array<Reel, 3> reelsOf(Form1 &form)
 class ManualAlarm : public Alarm
 {
 public:
-    Kind kind() const override { return Kind::External; }
+    // Like the portable alarm, it is rung from the event loop's thread, by
+    // whoever moves its time on.
+    Kind kind() const override { return Kind::Portable; }
     Clock::time_point now() const override { return m_now; }
     void arm(Clock::time_point instant) override { m_instant = instant; }
     void disarm() override { m_instant.reset(); }

@@ -325,6 +325,10 @@ private Q_SLOTS:
     // in each 2400 ms cycle: the STOP of reel 3 says so at every 10 ms.
     void test_reelsAgreeOnlyFrom2300To2500InEachCycle()
     {
+        // Judged without stopping reel 3 for good (Start again resets the
+        // counters): a second window takes the reels' pictures at each
+        // instant, and its STOP of reel 3 judges them.
+        ManualForm1 judge;
         start();
         for (int t = 200; t < 3 * 2400; t += 10) {
             driver().advanceTo(t);
@@ -332,9 +336,6 @@ private Q_SLOTS:
             const bool agree = phase >= 2300 || (t >= 2400 && phase < 100);
             const Indices s = driver().shown();
             QVERIFY2((s[0] == s[1] && s[1] == s[2]) == agree, qPrintable(QString::number(t)));
-            // Judge without stopping reel 3 for good: Start again resets the
-            // counters, so judge on a copy of the game instead.
-            Form1 judge;
             judge.Shown1 = form->Shown1;
             judge.Shown2 = form->Shown2;
             judge.Shown3 = form->Shown3;

@@ -175,8 +175,6 @@ private Q_SLOTS:
 #else
         QCOMPARE(Alarm::bestKind(), Alarm::Kind::Portable);
 #endif
-        // Only its owner can ring an external alarm: the program makes none.
-        QCOMPARE(Alarm::create(Alarm::Kind::External)->kind(), Alarm::Kind::Portable);
     }
 
     // Both alarms, each through the event loop.

@@ -288,11 +288,10 @@ private Q_SLOTS:
                  darkPalette().color(QPalette::Button));
     }
 
-    // Start carries a red back colour in its definition, but a standard push
+    // Start has a red back colour in its definition, but a standard push
     // button paints none: on screen it is as grey as the others.
     void test_startIsPaintedLikeTheOtherButtons()
     {
-        QCOMPARE(form->Command1->property("backColor").value<QColor>().rgb(), qRgb(255, 0, 0));
         QCOMPARE(form->Command1->palette().color(QPalette::Button),
                  form->Command5->palette().color(QPalette::Button));
         const QImage start = form->Command1->grab().toImage();

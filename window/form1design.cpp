@@ -32,9 +32,9 @@ constexpr quint32 kWhite = 0x00FFFFFF;
 // text colour is nearly white under a dark theme, and would all but vanish
 // on white and pale yellow.
 constexpr quint32 kLabelTextColour = 0x00000000;
-// Start's back colour. A standard push button paints no back colour, so it
-// is kept with the button but never shown.
-constexpr quint32 kStartBackColour = 0x000000FF;
+// Start's definition gives it a red back colour (&H000000FF&). A standard
+// push button paints no back colour, so Start is as grey as the others, and
+// the colour is not carried.
 
 constexpr twips::Rect kClientArea{0, 0, 7665, 6240};
 
@@ -136,7 +136,6 @@ void Form1Design::setupUi(QWidget *Form1, std::unique_ptr<Alarm> alarm)
 
     Command1 = pushButton(Form1, QStringLiteral("スタート"), {6360, 2880, 1215, 3135});
     Command1->setFont(fonts::msGothic(kStartFontPoints));
-    Command1->setProperty("backColor", QColor(fromBgr(kStartBackColour)));
     Command1->setAccessibleName(QStringLiteral("スタート"));
 
     Label1 = label(Form1, QString(), {1320, 3720, 3975, 495}, kWhite);
