@@ -20,7 +20,7 @@ int main(int argc, char *argv[])
     QApplication app(toolkitArgc, argv);
     toolkit::applicationCreated();
     QApplication::setApplicationName(QStringLiteral("stop-game"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.stopgame.Stop"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(STOP_GAME_APP_ID));
 
     Form1 form;
     toolkit::showWindow(form);

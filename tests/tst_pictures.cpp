@@ -414,7 +414,7 @@ private Q_SLOTS:
         QVERIFY(!icon.isNull());
         QVERIFY(icon.availableSizes().contains(QSize(size, size)));
         const QString installed
-            = QStringLiteral(STOP_GAME_ICON_DIR "/%1/org.stopgame.Stop.png").arg(size);
+            = QStringLiteral(STOP_GAME_ICON_DIR "/%1/" STOP_GAME_APP_ID ".png").arg(size);
         const QImage expected(installed);
         QVERIFY2(!expected.isNull(), qPrintable(installed));
         QCOMPARE(icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32),
