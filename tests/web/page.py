@@ -90,7 +90,11 @@ class Page:
             60, "game window on the page")
         self.measure()
         # The window is drawn once its first frame has reached the canvas.
-        wait_for(lambda: self.window().getextrema()[0][0] < 100, 30, "first frame")
+        try:
+            wait_for(lambda: self.window().getextrema()[0][0] < 100, 30, "first frame")
+        except TimeoutError:
+            self.describe()
+            raise
         # The instants of the player's presses, and of every change of each
         # reel's face as the page shows it, frame by frame, with what it
         # showed: nine points of the face, which no two pictures share, read
@@ -137,6 +141,35 @@ class Page:
             };
             requestAnimationFrame(watch);
         """, FACES, LEGEND[:4], SIZE[0])
+
+    def describe(self):
+        """Says what the page holds, for a window that was not drawn."""
+        state = self.browser.run("""
+            const root = document.getElementById('qt-shadow-container')?.shadowRoot;
+            const canvas = root && root.querySelector('canvas');
+            let dark = null;
+            if (canvas && canvas.width && canvas.height) {
+                const copy = document.createElement('canvas');
+                copy.width = canvas.width;
+                copy.height = canvas.height;
+                const context = copy.getContext('2d');
+                context.drawImage(canvas, 0, 0);
+                const data = context.getImageData(0, 0, copy.width, copy.height).data;
+                dark = 0;
+                for (let i = 0; i < data.length; i += 4)
+                    dark += data[i] < 100 && data[i + 3] > 0;
+            }
+            return {visibility: document.visibilityState, focus: document.hasFocus(),
+                    viewport: [innerWidth, innerHeight, devicePixelRatio],
+                    game: document.getElementById('game').style.cssText,
+                    canvas: canvas && [canvas.width, canvas.height, canvas.style.cssText],
+                    darkPixelsInCanvas: dark,
+                    message: document.getElementById('message').textContent};""")
+        print("the page as it stands: %s; the window's box %s; frames drawn: %s"
+              % (state, self.box, self.browser.draws_frames()), flush=True)
+        for line in self.browser.logs():
+            print("  " + line, flush=True)
+        self.grab().save(os.path.join(self.browser.work, "undrawn-%s.png" % self.browser.engine))
 
     def measure(self):
         """Where the window is on the page, and at what scale."""

@@ -88,6 +88,10 @@ def keys(*names):
     return [{"type": "key", "id": "keyboard", "actions": steps}]
 
 
+class NotDrawing(RuntimeError):
+    """A browser that started, but whose window draws no frames."""
+
+
 class Browser:
     """One browser with one page. Subclasses speak its protocol."""
 
@@ -109,6 +113,26 @@ class Browser:
 
     def title(self):
         return self.run("return document.title")
+
+    def draws_frames(self):
+        """Whether the page is shown and its animation frames come: nothing
+        draws on a page without them, a game's window least of all."""
+        return self.run_async("""
+            if (document.visibilityState !== 'visible')
+                return false;
+            return await new Promise(resolve => {
+                requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)));
+                setTimeout(() => resolve(false), 2000);
+            });""") is True
+
+    def logs(self):
+        """The last lines of what the browser's own processes wrote."""
+        said = []
+        for name in sorted(os.listdir(self.work)):
+            if name.endswith(".log"):
+                with open(os.path.join(self.work, name), errors="replace") as f:
+                    said += ["%s: %s" % (name, line.rstrip()) for line in f.readlines()[-15:]]
+        return said
 
     def reload(self):
         self.run("location.reload()")
@@ -280,6 +304,10 @@ class WebKit(WebDriverBrowser):
             self.window(width, height)
         # WebKitGTK takes touch input only where the machine has a touch screen.
         self.touch = self.run("return navigator.maxTouchPoints > 0")
+        try:
+            wait_for(self.draws_frames, 20, "frames drawn in the browser's window")
+        except TimeoutError as error:
+            raise NotDrawing(str(error)) from None
 
     def start_display(self, size, scale):
         # The server takes a display number that no other uses, and says which.
@@ -447,9 +475,22 @@ def start(engine, work, **options):
     folder = tempfile.mkdtemp(prefix=engine + "-", dir=work)
     kind = {"chromium": Chromium, "firefox": Firefox, "webkit": WebKit}[engine]
     # Made, then started: a browser that fails to start ends what it started.
-    browser = kind.__new__(kind)
+    # One whose window draws nothing on a blank page is started once more,
+    # and says so: the page under test has not been opened in it yet.
+    for attempt in (1, 2):
+        browser = kind.__new__(kind)
+        try:
+            browser.__init__(folder, **options)
+            break
+        except NotDrawing as error:
+            print("note: %s started, but %s; its logs: %s" % (engine, error, browser.logs()), flush=True)
+            browser.quit()
+            if attempt == 2:
+                raise
+        except BaseException:
+            browser.quit()
+            raise
     try:
-        browser.__init__(folder, **options)
         yield browser
     finally:
         browser.quit()
