@@ -31,8 +31,7 @@ check "no minimize, maximize, resize or full screen" \
     bash -c '! grep -qE "_NET_WM_ACTION_(MINIMIZE|MAXIMIZE_HORZ|MAXIMIZE_VERT|RESIZE|FULLSCREEN)" <<<"$1"' _ "$actions"
 check "opens at 511 x 416 (is $(window_size "$window"))" test "$(window_size "$window")" = 511x416
 xdotool windowsize "$window" 700 600
-wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz
-sleep 0.5
+maximize "$window"
 check "still 511 x 416 after asking for another size and for maximizing (is $(window_size "$window"))" test "$(window_size "$window")" = 511x416
 
 play_round "$window"

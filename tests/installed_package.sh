@@ -20,7 +20,7 @@ pid=$!
 kill_on_exit+=("$pid")
 window=$(game_window)
 check "the window appears" test -n "$window"
-check "titled STOP" grep -qx '_NET_WM_NAME(UTF8_STRING) = "STOP"' <<<"$(xprop -id "$window" _NET_WM_NAME)"
+check "titled STOP" titled_stop "$window"
 size=$(window_size "$window")
 check "at 511 x 416 (is $size)" test "$size" = 511x416
 end_game "$pid" "$window" QUIT

@@ -42,8 +42,7 @@ traced_round() { # what, assignments...
     check "$what: the window appears" test -n "$window"
     play_round "$window"
     click_at "$window" "${QUIT[@]}"
-    timeout 20 tail --pid="$tracer" -f /dev/null
-    wait "$tracer"
+    exit_status_of "$tracer"
     check "$what: the traced game exits with status 0" test $? -eq 0
     check "$what: the trace saw files opened" grep -q 'openat(' "$log"
 

@@ -159,6 +159,23 @@ window_size() {
     xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
 }
 
+# Whether the window is titled STOP, as the window manager reads the title.
+titled_stop() {
+    xprop -id "$1" _NET_WM_NAME | grep -qx '_NET_WM_NAME(UTF8_STRING) = "STOP"'
+}
+
+# The window's Motif hints, as FLAGS FUNCTIONS DECORATIONS: the frame that it
+# asks the window manager for.
+motif_hints() {
+    xprop -id "$1" _MOTIF_WM_HINTS | sed 's/.*= //; s/,/ /g' | awk '{ print $1, $2, $3 }'
+}
+
+# Asks the window manager to maximize the window, and gives it a moment.
+maximize() {
+    wmctrl -i -r "$1" -b add,maximized_vert,maximized_horz
+    sleep 0.5
+}
+
 # The window carries its own icon, so that a task bar shows it where no
 # desktop entry is installed: _NET_WM_ICON holds it at the sizes given.
 has_icon_sizes() { # window, then sizes

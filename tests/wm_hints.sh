@@ -22,10 +22,10 @@ check "maximum size 511 x 416" grep -q "maximum size: 511 by 416" <<<"$hints"
 check "the window system chooses the position" bash -c '! grep -q "location" <<<"$1"' _ "$hints"
 
 check "its own icon, at 16 to 64 pixels" has_icon_sizes "$window" 16 32 48 64
-check "title STOP" grep -qx '_NET_WM_NAME(UTF8_STRING) = "STOP"' <<<"$(xprop -id "$window" _NET_WM_NAME)"
+check "title STOP" titled_stop "$window"
 
 # _MOTIF_WM_HINTS = flags, functions, decorations, input mode, status
-read -r flags functions decorations _ <<<"$(xprop -id "$window" _MOTIF_WM_HINTS | sed 's/.*= //; s/,/ /g')"
+read -r flags functions decorations <<<"$(motif_hints "$window")"
 echo "motif hints: flags $flags, functions $functions, decorations $decorations"
 readonly FUNC_ALL=0x1 FUNC_MINIMIZE=0x8 FUNC_MAXIMIZE=0x10 FUNC_CLOSE=0x20
 readonly DECOR_ALL=0x1 DECOR_TITLE=0x8 DECOR_MINIMIZE=0x20 DECOR_MAXIMIZE=0x40
@@ -45,8 +45,7 @@ xdotool mousemove "$corner_x" "$corner_y" mousedown 1 mousemove $((corner_x + 50
     mousemove $((corner_x + 100)) $((corner_y + 100)) mouseup 1
 sleep 0.3
 check "still 511 x 416 after dragging the frame's corner (is $(window_size "$window"))" test "$(window_size "$window")" = 511x416
-wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz
-sleep 0.3
+maximize "$window"
 check "still 511 x 416 after a maximize request (is $(window_size "$window"))" test "$(window_size "$window")" = 511x416
 
 finish

@@ -82,11 +82,11 @@ touch "$marker"
 
 start_game
 check "the window appears" test -n "$window"
-check "titled STOP" bash -c "xprop -id '$window' _NET_WM_NAME WM_NAME | grep -q '= \"STOP\"'"
+check "titled STOP" titled_stop "$window"
 check "a client area of 511 x 416 (is $(window_size "$window"))" test "$(window_size "$window")" = 511x416
 # _MOTIF_WM_HINTS = flags, functions, decorations: what Wine tells the window
 # manager of the window's frame, from its Windows styles.
-read -r flags functions decorations _ <<<"$(xprop -id "$window" _MOTIF_WM_HINTS | sed 's/.*= //; s/,/ /g')"
+read -r flags functions decorations <<<"$(motif_hints "$window")"
 echo "motif hints: flags $flags, functions $functions, decorations $decorations"
 readonly FUNC_RESIZE=0x2 FUNC_MINIMIZE=0x8 FUNC_MAXIMIZE=0x10 FUNC_CLOSE=0x20
 readonly DECOR_RESIZEH=0x4 DECOR_MINIMIZE=0x20 DECOR_MAXIMIZE=0x40
@@ -94,8 +94,7 @@ check "a close box" test $((functions & FUNC_CLOSE)) -ne 0
 check "no resizing, no minimize or maximize box" \
     test $((functions & (FUNC_RESIZE | FUNC_MINIMIZE | FUNC_MAXIMIZE))) -eq 0 -a \
     $((decorations & (DECOR_RESIZEH | DECOR_MINIMIZE | DECOR_MAXIMIZE))) -eq 0
-wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz
-sleep 0.5
+maximize "$window"
 check "still 511 x 416 after a maximize request (is $(window_size "$window"))" test "$(window_size "$window")" = 511x416
 
 # The captions are drawn as glyphs, not as the boxes that stand for missing

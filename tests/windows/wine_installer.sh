@@ -52,7 +52,7 @@ pid=$!
 kill_on_exit+=("$pid")
 window=$(game_window stop-game.exe)
 check "the installed game opens its window" test -n "$window"
-check "titled STOP" bash -c "xprop -id '$window' _NET_WM_NAME WM_NAME | grep -q '= \"STOP\"'"
+check "titled STOP" titled_stop "$window"
 [ -n "$window" ] && end_game "$pid" "$window" QUIT
 
 wine "C:\\Program Files\\STOP\\Uninstall.exe" /S >/dev/null 2>&1
