@@ -66,9 +66,10 @@ int main(int argc, char *argv[])
     Form1 game;
     toolkit::showWindow(game);
 
+    const std::array<IntervalTimer *, 3> timers{game.Timer1, game.Timer2, game.Timer3};
     std::array<std::vector<Clock::time_point>, 3> ticks;
     for (size_t reel = 0; reel < 3; ++reel) {
-        QObject::connect(game.reels()[reel].timer, &IntervalTimer::tick, &game,
+        QObject::connect(timers[reel], &IntervalTimer::tick, &game,
                          [&ticks, reel] { ticks[reel].push_back(Clock::now()); });
     }
     Peak peak;
@@ -99,7 +100,7 @@ int main(int argc, char *argv[])
         int early = 0;
         double drift = 0;
         for (size_t reel = 0; reel < 3; ++reel) {
-            const Clock::time_point start = game.reels()[reel].timer->phaseStart();
+            const Clock::time_point start = timers[reel]->phaseStart();
             const auto period = std::chrono::milliseconds(kPeriodsMs[reel]);
             // Start restarts a reel's schedule: its ticks are counted from
             // the last press, as the reel counts them.
