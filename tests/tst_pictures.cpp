@@ -361,6 +361,9 @@ private Q_SLOTS:
                     QCoreApplication::processEvents();
                     endStyleAnimations(form);
                 }
+                // So is any paint of the whole window still waiting for the
+                // window system (Wine's, after the window first shows).
+                form.repaint();
                 counter.reset();
                 if (!driver.tick(reel))
                     return QHash<QObject *, int>{};

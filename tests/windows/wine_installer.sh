@@ -37,7 +37,7 @@ wineserver -w
 check "the installer ends with status 0 (was $status)" test "$status" -eq 0
 folder="$WINEPREFIX/drive_c/Program Files/STOP"
 for file in stop-game.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libstdc++-6.dll \
-    libgcc_s_seh-1.dll libwinpthread-1.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll \
+    libgcc_s_seh-1.dll libwinpthread-1.dll platforms/qwindows.dll styles/qmodernwindowsstyle.dll \
     Uninstall.exe; do
     check "installed: Program Files/STOP/$file" test -f "$folder/$file"
 done
