@@ -8,6 +8,7 @@
 #   dark_theme.sh PATH/TO/stop-game
 set -uo pipefail
 . "$(dirname "$0")/sessions.sh"
+. "$(dirname "$0")/game.sh"
 session_begin "$@"
 start_x11 || exit 1
 game=$1
@@ -27,10 +28,11 @@ button=$(window_pixels "$window" contrast 430 20 36 4 000000)
 check "the dark theme is in force: QUIT's face is within 3:1 of black (is $button:1)" at_least 3 "$button"
 
 # Inside the result label, on white, and inside each caption, on pale yellow.
-verdict=$(window_pixels "$window" contrast 89 249 263 31 ffffff)
+verdict=$(window_pixels "$window" contrast "${LABEL1[@]}" ffffff)
 check "the verdict reads at $verdict:1 on white" at_least "$verdict" 4.5
-for caption in "二男 32 296 57 17" "私 112 296 41 17" "娘 192 296 57 17" "妻 272 296 41 17" "長男 336 296 57 17"; do
-    read -r name x y w h <<<"$caption"
+for label in Label2 Label3 Label4 Label5 Label6; do
+    name=$(design_text "$label")
+    read -r x y w h <<<"$(design_rect "$label")"
     ratio=$(window_pixels "$window" contrast "$x" "$y" "$w" "$h" ffffc0)
     check "the caption $name reads at $ratio:1 on pale yellow" at_least "$ratio" 4.5
 done

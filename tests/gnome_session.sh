@@ -9,6 +9,7 @@
 #   gnome_session.sh PATH/TO/stop-game
 set -uo pipefail
 . "$(dirname "$0")/sessions.sh"
+. "$(dirname "$0")/game.sh"
 session_begin "$@"
 start_gnome || exit 1
 game=$1
@@ -29,10 +30,10 @@ check "the window can be closed and moved" \
     bash -c 'grep -q _NET_WM_ACTION_CLOSE <<<"$1" && grep -q _NET_WM_ACTION_MOVE <<<"$1"' _ "$actions"
 check "no minimize, maximize, resize or full screen" \
     bash -c '! grep -qE "_NET_WM_ACTION_(MINIMIZE|MAXIMIZE_HORZ|MAXIMIZE_VERT|RESIZE|FULLSCREEN)" <<<"$1"' _ "$actions"
-check "opens at 511 x 416 (is $(window_size "$window"))" test "$(window_size "$window")" = 511x416
+check "opens at $CLIENT_SIZE (is $(window_size "$window"))" test "$(window_size "$window")" = "$CLIENT_SIZE"
 xdotool windowsize "$window" 700 600
 maximize "$window"
-check "still 511 x 416 after asking for another size and for maximizing (is $(window_size "$window"))" test "$(window_size "$window")" = 511x416
+check "still $CLIENT_SIZE after asking for another size and for maximizing (is $(window_size "$window"))" test "$(window_size "$window")" = "$CLIENT_SIZE"
 
 play_round "$window"
 end_game "$pid" "$window" QUIT

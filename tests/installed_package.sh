@@ -7,6 +7,7 @@
 #   installed_package.sh /usr/games/stop-game
 set -uo pipefail
 . "$(dirname "$0")/sessions.sh"
+. "$(dirname "$0")/game.sh"
 session_begin "$@"
 game=$1
 
@@ -22,7 +23,7 @@ window=$(game_window)
 check "the window appears" test -n "$window"
 check "titled STOP" titled_stop "$window"
 size=$(window_size "$window")
-check "at 511 x 416 (is $size)" test "$size" = 511x416
+check "at $CLIENT_SIZE (is $size)" test "$size" = "$CLIENT_SIZE"
 end_game "$pid" "$window" QUIT
 
 finish

@@ -13,6 +13,7 @@
 #   no_writes.sh PATH/TO/stop-game
 set -uo pipefail
 . "$(dirname "$0")/sessions.sh"
+. "$(dirname "$0")/game.sh"
 session_begin "$@"
 start_x11 || exit 1
 game=$1

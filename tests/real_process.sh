@@ -7,6 +7,7 @@
 #   real_process.sh PATH/TO/stop-game
 set -uo pipefail
 . "$(dirname "$0")/sessions.sh"
+. "$(dirname "$0")/game.sh"
 session_begin "$@"
 start_x11 || exit 1
 game=$1

@@ -13,6 +13,7 @@
 # loads GTK for the desktop's theme: the screen reader still finds one game.
 set -uo pipefail
 . "$(dirname "$0")/sessions.sh"
+. "$(dirname "$0")/game.sh"
 session_begin "$@"
 kind=$1
 game=$2

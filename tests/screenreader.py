@@ -14,11 +14,9 @@ import time
 import pyatspi
 
 from checks import check, finish
+from design import CAPTIONS, PERFECT, TRY_AGAIN
 
 APP_NAME = "stop-game"
-TRY_AGAIN = "もう一回 Stertキーを押して"
-PERFECT = "完璧!"
-CAPTIONS = ["二男", "私", "娘", "妻", "長男"]
 
 # Role and name of every control of the window, in no particular order. Roles
 # are compared as roles: their names for people change between releases of

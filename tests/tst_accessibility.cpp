@@ -1,6 +1,7 @@
 // What a screen reader hears: names of the buttons, the result label and the
 // reel faces, and the face descriptions that follow the pictures on every tick.
 
+#include "designed.h"
 #include "form1.h"
 #include "pictureview.h"
 #include "reeldriver.h"
@@ -17,9 +18,6 @@ QString spoken(QWidget *w, QAccessible::Text what)
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
     return iface ? iface->text(what) : QStringLiteral("(no interface)");
 }
-
-const QStringList kCaptions{QStringLiteral("二男"), QStringLiteral("私"), QStringLiteral("娘"),
-                            QStringLiteral("妻"), QStringLiteral("長男")};
 
 } // namespace
 
@@ -60,19 +58,7 @@ private Q_SLOTS:
         QFETCH(QAccessible::Role, role);
         QFETCH(QString, name);
         Form1 form;
-        const QHash<QString, QWidget *> controls{
-            {QStringLiteral("Form1"), &form},
-            {QStringLiteral("Command1"), form.Command1},
-            {QStringLiteral("Command2"), form.Command2},
-            {QStringLiteral("Command3"), form.Command3},
-            {QStringLiteral("Command4"), form.Command4},
-            {QStringLiteral("Command5"), form.Command5},
-            {QStringLiteral("Label1"), form.Label1},
-            {QStringLiteral("Image1"), form.Image1},
-            {QStringLiteral("Image2"), form.Image2},
-            {QStringLiteral("Image3"), form.Image3},
-        };
-        QWidget *w = controls.value(control);
+        QWidget *w = design::widget(form, control);
         QVERIFY(w);
         QCOMPARE(spoken(w, QAccessible::Name), name);
         QCOMPARE(QAccessible::queryAccessibleInterface(w)->role(), role);
@@ -82,7 +68,7 @@ private Q_SLOTS:
     {
         Form1 form;
         for (int i = 0; i < 5; ++i) {
-            QCOMPARE(spoken(form.画像[i], QAccessible::Name), kCaptions[i]);
+            QCOMPARE(spoken(form.画像[i], QAccessible::Name), design::captions()[i]);
             QCOMPARE(QAccessible::queryAccessibleInterface(form.画像[i])->role(),
                      QAccessible::Graphic);
         }
@@ -93,8 +79,7 @@ private Q_SLOTS:
         Form1 form;
         QCOMPARE(spoken(form.Label1, QAccessible::Description), QString());
         QTest::mouseClick(form.Command4, Qt::LeftButton);
-        QCOMPARE(spoken(form.Label1, QAccessible::Description),
-                 QStringLiteral("もう一回 Stertキーを押して"));
+        QCOMPARE(spoken(form.Label1, QAccessible::Description), design::tryAgain());
         QCOMPARE(spoken(form.Label1, QAccessible::Name), QStringLiteral("結果"));
     }
 
@@ -109,7 +94,7 @@ private Q_SLOTS:
         const std::array<int, 3> opening{0, 2, 4};
         for (int reel = 1; reel <= 3; ++reel) {
             QCOMPARE(spoken(driver.reel(reel).face, QAccessible::Description),
-                     kCaptions[opening[reel - 1]]);
+                     design::captions()[opening[reel - 1]]);
         }
 
         QTest::mouseClick(form.Command1, Qt::LeftButton);
@@ -117,7 +102,7 @@ private Q_SLOTS:
             for (int reel = 1; reel <= 3; ++reel) {
                 QVERIFY(driver.tick(reel));
                 QCOMPARE(spoken(driver.reel(reel).face, QAccessible::Description),
-                         kCaptions[tick % 4]);
+                         design::captions()[tick % 4]);
             }
         }
     }

@@ -2,6 +2,7 @@
 // the mouse, and reel ticks come from the window's own clock, whose alarm the
 // tests ring as an ideal clock would.
 
+#include "designed.h"
 #include "form1.h"
 #include "intervaltimer.h"
 #include "pictureview.h"
@@ -21,8 +22,8 @@
 
 namespace {
 
-const QString kPerfect = QStringLiteral("完璧!");
-const QString kTryAgain = QStringLiteral("もう一回 Stertキーを押して");
+const QString kPerfect = design::perfect();
+const QString kTryAgain = design::tryAgain();
 
 using Indices = std::array<int, 3>;
 

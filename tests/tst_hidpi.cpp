@@ -2,6 +2,7 @@
 // the device pixels, with pictures and text drawn at device resolution rather
 // than blown up from a picture made at 1x.
 
+#include "designed.h"
 #include "form1.h"
 #include "pictureview.h"
 #include "reeldriver.h"
@@ -40,17 +41,17 @@ private Q_SLOTS:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.devicePixelRatioF(), 2.0);
-        QCOMPARE(form.size(), QSize(511, 416));
+        QCOMPARE(form.size(), design::clientSize());
         const QPixmap shot = form.grab();
-        QCOMPARE(shot.size(), QSize(1022, 832));
+        QCOMPARE(shot.size(), design::clientSize() * 2);
         QCOMPARE(form.windowHandle()->size() * form.windowHandle()->devicePixelRatio(),
-                 QSize(1022, 832));
+                 design::clientSize() * 2);
     }
 
     void test_picturesAndTextAreDrawnAtDeviceResolution()
     {
         Form1 form;
-        form.Label1->setText(QStringLiteral("もう一回 Stertキーを押して"));
+        form.Label1->setText(design::tryAgain());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QList<QWidget *> views{form.Label1, form.Label3};

@@ -7,6 +7,7 @@
 // instants already past, so nothing here waits for time to pass.
 
 #include "alarm.h"
+#include "design.h"
 #include "intervaltimer.h"
 #include "reelclock.h"
 
@@ -22,7 +23,7 @@ using Clock = ReelClock::Clock;
 
 namespace {
 
-constexpr std::array<int, 3> kPeriodsMs{100, 150, 200};
+using design::kPeriodsMs;
 
 // Three timers on one clock, as the game window has them, with every tick
 // recorded as the number of its reel.

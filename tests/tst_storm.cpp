@@ -6,6 +6,7 @@
 // A failure prints that number and the shortest event sequence that still
 // shows the fault.
 
+#include "designed.h"
 #include "form1.h"
 #include "intervaltimer.h"
 #include "pictureview.h"
@@ -40,8 +41,8 @@ const char *nameOf(Event e)
     return names[int(e)];
 }
 
-const QString kPerfect = QStringLiteral("完璧!");
-const QString kTryAgain = QStringLiteral("もう一回 Stertキーを押して");
+const QString kPerfect = design::perfect();
+const QString kTryAgain = design::tryAgain();
 
 // One game window, and what the invariants need to remember between events:
 // what the player pressed and which ticks were delivered, never the game's

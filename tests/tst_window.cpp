@@ -1,6 +1,7 @@
 // The window as it was designed: every control's place and size, the colours,
 // the fonts that really draw each character, and the keyboard.
 
+#include "designed.h"
 #include "form1.h"
 #include "intervaltimer.h"
 #include "pictureview.h"
@@ -15,50 +16,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <memory>
 
 namespace {
 
 constexpr QRgb kPaleYellow = qRgb(255, 255, 192);
 constexpr QRgb kWhite = qRgb(255, 255, 255);
-
-struct Control {
-    const char *name;
-    std::function<QWidget *(Form1 &)> widget;
-    int left, top, width, height; // twips, as designed
-};
-
-const QList<Control> &designTable()
-{
-    static const QList<Control> table{
-        {"Command5", [](Form1 &f) { return f.Command5; }, 6240, 120, 975, 735},
-        {"Image1", [](Form1 &f) { return f.Image1; }, 360, 720, 1455, 1335},
-        {"Image2", [](Form1 &f) { return f.Image2; }, 2280, 720, 1320, 1320},
-        {"Image3", [](Form1 &f) { return f.Image3; }, 4200, 720, 1425, 1275},
-        {"Command2", [](Form1 &f) { return f.Command2; }, 360, 2760, 1455, 735},
-        {"Command3", [](Form1 &f) { return f.Command3; }, 2280, 2760, 1455, 780},
-        {"Command4", [](Form1 &f) { return f.Command4; }, 4200, 2760, 1455, 735},
-        {"Command1", [](Form1 &f) { return f.Command1; }, 6360, 2880, 1215, 3135},
-        {"Label1", [](Form1 &f) { return f.Label1; }, 1320, 3720, 3975, 495},
-        {"Label2", [](Form1 &f) { return f.Label2; }, 480, 4440, 855, 255},
-        {"Label3", [](Form1 &f) { return f.Label3; }, 1680, 4440, 615, 255},
-        {"Label4", [](Form1 &f) { return f.Label4; }, 2880, 4440, 855, 255},
-        {"Label5", [](Form1 &f) { return f.Label5; }, 4080, 4440, 615, 255},
-        {"Label6", [](Form1 &f) { return f.Label6; }, 5040, 4440, 855, 255},
-        {"画像(0)", [](Form1 &f) { return f.画像[0]; }, 360, 4800, 975, 975},
-        {"画像(1)", [](Form1 &f) { return f.画像[1]; }, 1560, 4800, 975, 975},
-        {"画像(2)", [](Form1 &f) { return f.画像[2]; }, 2760, 4800, 975, 975},
-        {"画像(3)", [](Form1 &f) { return f.画像[3]; }, 3960, 4800, 855, 975},
-        {"画像(4)", [](Form1 &f) { return f.画像[4]; }, 5040, 4800, 975, 975},
-    };
-    return table;
-}
-
-QRect pixels(const Control &c)
-{
-    return {c.left / 15, c.top / 15, c.width / 15, c.height / 15};
-}
 
 // The designed font first, then those that stand in for it: the Japanese
 // interface fonts of every Windows, and the IPA fonts elsewhere.
@@ -143,14 +106,8 @@ class TestWindow : public QObject
 private:
     std::unique_ptr<Form1> form;
 
-    QWidget *control(const QString &name)
-    {
-        for (const Control &c : designTable()) {
-            if (QString::fromUtf8(c.name) == name)
-                return c.widget(*form);
-        }
-        return nullptr;
-    }
+    QWidget *control(const QString &name) { return design::widget(*form, name); }
+    QWidget *control(const design::Control &c) { return control(QString::fromUtf8(c.name)); }
 
 private Q_SLOTS:
     void init()
@@ -163,10 +120,10 @@ private Q_SLOTS:
 
     void test_windowHasItsTitleFixedClientAreaAndCloseBoxOnly()
     {
-        QCOMPARE(form->windowTitle(), QStringLiteral("STOP"));
-        QCOMPARE(form->size(), QSize(7665 / 15, 6240 / 15));
-        QCOMPARE(form->minimumSize(), QSize(511, 416));
-        QCOMPARE(form->maximumSize(), QSize(511, 416));
+        QCOMPARE(form->windowTitle(), QString::fromUtf8(design::kWindow.title));
+        QCOMPARE(form->size(), design::clientSize());
+        QCOMPARE(form->minimumSize(), design::clientSize());
+        QCOMPARE(form->maximumSize(), design::clientSize());
         const Qt::WindowFlags flags = form->windowFlags();
         QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(flags.testFlag(Qt::WindowTitleHint));
@@ -178,29 +135,29 @@ private Q_SLOTS:
     void test_everyControlStandsWhereDesigned_data()
     {
         QTest::addColumn<int>("row");
-        for (int i = 0; i < designTable().size(); ++i)
-            QTest::newRow(designTable()[i].name) << i;
+        for (int i = 0; i < int(design::kControls.size()); ++i)
+            QTest::newRow(design::kControls[i].name) << i;
     }
     void test_everyControlStandsWhereDesigned()
     {
         QFETCH(int, row);
-        const Control &c = designTable()[row];
+        const design::Control &c = design::kControls[row];
         // At 96 dots per inch every design value is a whole number of pixels.
         for (const int v : {c.left, c.top, c.width, c.height})
-            QCOMPARE(v % 15, 0);
-        QWidget *w = c.widget(*form);
+            QCOMPARE(v % design::kTwipsPerPixel, 0);
+        QWidget *w = control(c);
+        QVERIFY(w);
         QCOMPARE(w->parentWidget(), form.get());
-        QCOMPARE(w->geometry(), pixels(c));
+        QCOMPARE(w->geometry(), design::pixels(c));
         QVERIFY(w->isVisible());
     }
 
     void test_noTwoControlsOverlap()
     {
-        const QList<Control> &table = designTable();
-        for (int i = 0; i < table.size(); ++i) {
-            for (int j = i + 1; j < table.size(); ++j) {
-                QVERIFY2(!table[i].widget(*form)->geometry().intersects(
-                             table[j].widget(*form)->geometry()),
+        const auto &table = design::kControls;
+        for (size_t i = 0; i < table.size(); ++i) {
+            for (size_t j = i + 1; j < table.size(); ++j) {
+                QVERIFY2(!control(table[i])->geometry().intersects(control(table[j])->geometry()),
                          qPrintable(QStringLiteral("%1 / %2").arg(
                              QString::fromUtf8(table[i].name), QString::fromUtf8(table[j].name))));
             }
@@ -209,19 +166,15 @@ private Q_SLOTS:
 
     void test_texts()
     {
-        QCOMPARE(form->Command1->text(), QStringLiteral("スタート"));
-        QCOMPARE(form->Command2->text(), QStringLiteral("ＳＴＯＰ"));
-        QCOMPARE(form->Command3->text(), QStringLiteral("STOP"));
-        QCOMPARE(form->Command4->text(), QStringLiteral("STOP"));
-        QCOMPARE(form->Command5->text(), QStringLiteral("QUIT"));
-        QCOMPARE(form->Label1->text(), QString());
-        const QList<QLabel *> captions{form->Label2, form->Label3, form->Label4, form->Label5,
-                                       form->Label6};
-        const QStringList expected{QStringLiteral("二男"), QStringLiteral("私"),
-                                   QStringLiteral("娘"), QStringLiteral("妻"),
-                                   QStringLiteral("長男")};
-        for (int i = 0; i < captions.size(); ++i)
-            QCOMPARE(captions[i]->text(), expected[i]);
+        // Every button and caption shows its text as designed; the result
+        // label shows none until a round is judged.
+        for (const design::Control &c : design::kControls) {
+            QWidget *w = control(c);
+            if (auto *button = qobject_cast<QPushButton *>(w))
+                QCOMPARE(button->text(), QString::fromUtf8(c.text));
+            else if (auto *label = qobject_cast<QLabel *>(w))
+                QCOMPARE(label->text(), QString::fromUtf8(c.text));
+        }
     }
 
     void test_labelsAreOpaqueBorderlessLeftAlignedAndKeepTheirSize_data()
@@ -245,7 +198,7 @@ private Q_SLOTS:
         QVERIFY(label->alignment() & Qt::AlignLeft);
         QVERIFY(!label->wordWrap());
         // A long text neither moves nor resizes the label.
-        label->setText(QStringLiteral("もう一回 Stertキーを押して もう一回 Stertキーを押して"));
+        label->setText(design::tryAgain() + QLatin1Char(' ') + design::tryAgain());
         QCOMPARE(label->geometry(), designed);
         // Its rightmost column is its own back colour, top to bottom.
         label->setText(QStringLiteral("私"));
@@ -341,25 +294,25 @@ private Q_SLOTS:
         const QStringList anyJapanese = kGothic + kPGothic
             + QStringList{QStringLiteral("IPAexGothic"), QStringLiteral("Noto Sans CJK JP"),
                           QStringLiteral("Noto Sans Mono CJK JP")};
-        QTest::newRow("Start") << QStringLiteral("Command1") << QStringLiteral("スタート")
-                               << kGothic;
-        QTest::newRow("full-width STOP")
-            << QStringLiteral("Command2") << QStringLiteral("ＳＴＯＰ") << anyJapanese;
-        QTest::newRow("ASCII STOP")
-            << QStringLiteral("Command3") << QStringLiteral("STOP") << anyJapanese;
-        QTest::newRow("QUIT") << QStringLiteral("Command5") << QStringLiteral("QUIT")
-                              << anyJapanese;
-        QTest::newRow("perfect") << QStringLiteral("Label1") << QStringLiteral("完璧!") << kPGothic;
-        QTest::newRow("try again")
-            << QStringLiteral("Label1") << QStringLiteral("もう一回 Stertキーを押して") << kPGothic;
-        QTest::newRow("second son")
-            << QStringLiteral("Label2") << QStringLiteral("二男") << anyJapanese;
-        QTest::newRow("me") << QStringLiteral("Label3") << QStringLiteral("私") << kPGothic;
-        QTest::newRow("daughter") << QStringLiteral("Label4") << QStringLiteral("娘")
-                                  << anyJapanese;
-        QTest::newRow("wife") << QStringLiteral("Label5") << QStringLiteral("妻") << anyJapanese;
-        QTest::newRow("eldest son")
-            << QStringLiteral("Label6") << QStringLiteral("長男") << anyJapanese;
+        // Each text as designed, in the fonts that may draw it: the fixed-pitch
+        // Gothic for Start, the proportional one for the result and 私.
+        QTest::newRow("Start") << QStringLiteral("Command1")
+                               << design::text(QStringLiteral("Command1")) << kGothic;
+        QTest::newRow("full-width STOP") << QStringLiteral("Command2")
+                                         << design::text(QStringLiteral("Command2")) << anyJapanese;
+        QTest::newRow("ASCII STOP") << QStringLiteral("Command3")
+                                    << design::text(QStringLiteral("Command3")) << anyJapanese;
+        QTest::newRow("QUIT") << QStringLiteral("Command5")
+                              << design::text(QStringLiteral("Command5")) << anyJapanese;
+        QTest::newRow("perfect") << QStringLiteral("Label1") << design::perfect() << kPGothic;
+        QTest::newRow("try again") << QStringLiteral("Label1") << design::tryAgain() << kPGothic;
+        const char *const captions[]{"second son", "me", "daughter", "wife", "eldest son"};
+        for (int i = 0; i < 5; ++i) {
+            const QString label = QStringLiteral("Label%1").arg(i + 2);
+            QTest::newRow(captions[i])
+                << label << design::text(label)
+                << (label == QStringLiteral("Label3") ? kPGothic : anyJapanese);
+        }
     }
     void test_everyTextIsDrawnWithJapaneseGlyphs()
     {
@@ -406,8 +359,8 @@ private Q_SLOTS:
 
     void test_labelsAndPicturesTakeNoFocus()
     {
-        for (const Control &c : designTable()) {
-            QWidget *w = c.widget(*form);
+        for (const design::Control &c : design::kControls) {
+            QWidget *w = control(c);
             QCOMPARE(w->focusPolicy(),
                      qobject_cast<QPushButton *>(w) ? Qt::StrongFocus : Qt::NoFocus);
         }
@@ -437,12 +390,12 @@ private Q_SLOTS:
     // else, and every label its back colour at its right edge.
     void test_screenshotShowsEachControlInItsPlaceAndColour()
     {
-        form->Label1->setText(QStringLiteral("完璧!"));
+        form->Label1->setText(design::perfect());
         const QImage shot = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(shot.size(), QSize(511, 416));
+        QCOMPARE(shot.size(), design::clientSize());
         QList<QRect> controls;
-        for (const Control &c : designTable())
-            controls.append(pixels(c));
+        for (const design::Control &c : design::kControls)
+            controls.append(design::pixels(c));
         int wrong = 0;
         for (int y = 0; y < shot.height(); ++y) {
             for (int x = 0; x < shot.width(); ++x) {
@@ -455,9 +408,9 @@ private Q_SLOTS:
         }
         QCOMPARE(wrong, 0);
 
-        for (const Control &c : designTable()) {
-            const QRect r = pixels(c);
-            QWidget *w = c.widget(*form);
+        for (const design::Control &c : design::kControls) {
+            const QRect r = design::pixels(c);
+            QWidget *w = control(c);
             if (auto *view = qobject_cast<PictureView *>(w)) {
                 const QImage expected
                     = view->picture()

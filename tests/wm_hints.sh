@@ -6,6 +6,7 @@
 #   wm_hints.sh PATH/TO/stop-game
 set -uo pipefail
 . "$(dirname "$0")/sessions.sh"
+. "$(dirname "$0")/game.sh"
 session_begin "$@"
 start_x11 || exit 1
 game=$1
@@ -17,8 +18,8 @@ window=$(game_window)
 [ -n "$window" ] || { echo "FAIL: no window of the game (window class stop-game) appeared"; exit 1; }
 
 hints=$(xprop -id "$window" WM_NORMAL_HINTS)
-check "minimum size 511 x 416" grep -q "minimum size: 511 by 416" <<<"$hints"
-check "maximum size 511 x 416" grep -q "maximum size: 511 by 416" <<<"$hints"
+check "minimum size $CLIENT_WIDTH x $CLIENT_HEIGHT" grep -q "minimum size: $CLIENT_WIDTH by $CLIENT_HEIGHT" <<<"$hints"
+check "maximum size $CLIENT_WIDTH x $CLIENT_HEIGHT" grep -q "maximum size: $CLIENT_WIDTH by $CLIENT_HEIGHT" <<<"$hints"
 check "the window system chooses the position" bash -c '! grep -q "location" <<<"$1"' _ "$hints"
 
 check "its own icon, at 16 to 64 pixels" has_icon_sizes "$window" 16 32 48 64
@@ -37,15 +38,15 @@ check "no minimize or maximize button" test $((decorations & (DECOR_ALL | DECOR_
 
 # The window manager holds the window to its size: dragging the frame's
 # bottom-right corner, or asking it to maximize the window, changes nothing.
-check "opens at 511 x 416" test "$(window_size "$window")" = 511x416
+check "opens at $CLIENT_SIZE" test "$(window_size "$window")" = "$CLIENT_SIZE"
 read -r x y < <(xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }')
-corner_x=$((x + 511 + 2))
-corner_y=$((y + 416 + 2))
+corner_x=$((x + CLIENT_WIDTH + 2))
+corner_y=$((y + CLIENT_HEIGHT + 2))
 xdotool mousemove "$corner_x" "$corner_y" mousedown 1 mousemove $((corner_x + 50)) $((corner_y + 50)) \
     mousemove $((corner_x + 100)) $((corner_y + 100)) mouseup 1
 sleep 0.3
-check "still 511 x 416 after dragging the frame's corner (is $(window_size "$window"))" test "$(window_size "$window")" = 511x416
+check "still $CLIENT_SIZE after dragging the frame's corner (is $(window_size "$window"))" test "$(window_size "$window")" = "$CLIENT_SIZE"
 maximize "$window"
-check "still 511 x 416 after a maximize request (is $(window_size "$window"))" test "$(window_size "$window")" = 511x416
+check "still $CLIENT_SIZE after a maximize request (is $(window_size "$window"))" test "$(window_size "$window")" = "$CLIENT_SIZE"
 
 finish

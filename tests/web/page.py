@@ -23,21 +23,19 @@ import browsers  # noqa: E402
 import webserver  # noqa: E402
 from browsers import click, keys, tap, wait_for  # noqa: E402
 from checks import check, finish  # noqa: E402
+from design import PERIODS, RECTS, SIZE, centre  # noqa: E402
 
-# The window's controls, in pixels of its client area (the design's twips / 15).
-SIZE = (511, 416)
-START = (464, 296)
-STOP = [(72, 208), (200, 210), (328, 208)]
-QUIT = (448, 32)
-BACKGROUND = (480, 120)
-FACES = [(24, 48, 97, 89), (152, 48, 88, 88), (280, 48, 95, 85)]
-LEGEND = [(24, 320, 65, 65), (104, 320, 65, 65), (184, 320, 65, 65),
-          (264, 320, 57, 65), (336, 320, 65, 65)]
-VERDICT = (88, 248, 265, 33)
-CAPTIONS = [(32, 296, 57, 17), (112, 296, 41, 17), (192, 296, 57, 17),
-            (272, 296, 41, 17), (336, 296, 57, 17)]
-STOP_BUTTONS = [(24, 184, 97, 49), (152, 184, 97, 52), (280, 184, 97, 49)]
-PERIODS = [100, 150, 200]
+# The window's controls, in pixels of its client area, as designed: where
+# clicks land, and what the window's pictures are read from.
+START = centre("Command1")
+STOP = [centre(name) for name in ("Command2", "Command3", "Command4")]
+QUIT = centre("Command5")
+BACKGROUND = (480, 120)  # the window's own pale yellow, between Start and QUIT
+FACES = [RECTS[name] for name in ("Image1", "Image2", "Image3")]
+LEGEND = [RECTS["画像(%d)" % i] for i in range(5)]
+VERDICT = RECTS["Label1"]
+CAPTIONS = [RECTS["Label%d" % i] for i in range(2, 7)]
+STOP_BUTTONS = [RECTS[name] for name in ("Command2", "Command3", "Command4")]
 BUTTON_NAMES = {"スタート", "STOP 1", "STOP 2", "STOP 3", "QUIT"}
 
 # Screens that players open the page on: CSS pixels and device pixels a CSS
@@ -465,7 +463,7 @@ def desktop_checks(engine, server, references, work):
 
         window = page.window()
         window.save(os.path.join(work, "page-%s-1.png" % engine))
-        check("the window is 511 x 416 CSS pixels (%g x %g)" % tuple(page.box[2:]),
+        check("the window is %d x %d CSS pixels (%g x %g)" % (SIZE + tuple(page.box[2:])),
               tuple(page.box[2:]) == SIZE)
         compare(page.grab(), references.at(1), "%s at one device pixel a pixel" % engine)
         for i, rect in enumerate(CAPTIONS):

@@ -10,6 +10,7 @@
 #   wine_game.sh WINE_RUN PATH/TO/stop-game.exe
 set -uo pipefail
 . "$(dirname "$0")/../sessions.sh"
+. "$(dirname "$0")/../game.sh"
 session_begin "$@"
 run=$1
 game=$2
@@ -21,7 +22,10 @@ wineboot --init >/dev/null 2>&1
 wineserver -w
 readonly CLASS=stop-game.exe
 # The faces of the three reels, in pixels of the client area.
-readonly FACE1=(24 48 97 89) FACE2=(152 48 88 88) FACE3=(280 48 95 85)
+read -r -a FACE1 <<<"$(design_rect Image1)"
+read -r -a FACE2 <<<"$(design_rect Image2)"
+read -r -a FACE3 <<<"$(design_rect Image3)"
+readonly FACE1 FACE2 FACE3
 
 start_game() {
     "$run" "$game" &
@@ -83,7 +87,7 @@ touch "$marker"
 start_game
 check "the window appears" test -n "$window"
 check "titled STOP" titled_stop "$window"
-check "a client area of 511 x 416 (is $(window_size "$window"))" test "$(window_size "$window")" = 511x416
+check "a client area of $CLIENT_SIZE (is $(window_size "$window"))" test "$(window_size "$window")" = "$CLIENT_SIZE"
 # _MOTIF_WM_HINTS = flags, functions, decorations: what Wine tells the window
 # manager of the window's frame, from its Windows styles.
 read -r flags functions decorations <<<"$(motif_hints "$window")"
@@ -95,7 +99,7 @@ check "no resizing, no minimize or maximize box" \
     test $((functions & (FUNC_RESIZE | FUNC_MINIMIZE | FUNC_MAXIMIZE))) -eq 0 -a \
     $((decorations & (DECOR_RESIZEH | DECOR_MINIMIZE | DECOR_MAXIMIZE))) -eq 0
 maximize "$window"
-check "still 511 x 416 after a maximize request (is $(window_size "$window"))" test "$(window_size "$window")" = 511x416
+check "still $CLIENT_SIZE after a maximize request (is $(window_size "$window"))" test "$(window_size "$window")" = "$CLIENT_SIZE"
 
 # The captions are drawn as glyphs, not as the boxes that stand for missing
 # ones: a box is the same for every character, so the three one-character
@@ -103,9 +107,13 @@ check "still 511 x 416 after a maximize request (is $(window_size "$window"))" t
 # through fontconfig, where a Windows user has MS Gothic or Yu Gothic.
 file=$(mktemp)
 xwd -silent -id "$window" -out "$file"
-caption() { /usr/bin/python3 "$(dirname "$0")/../xwdpixels.py" shape "$file" "$@" ffffc0; }
-second_son=$(caption 32 296 57 17) me=$(caption 112 296 41 17) daughter=$(caption 192 296 57 17)
-wife=$(caption 272 296 41 17) eldest_son=$(caption 336 296 57 17)
+caption() { # label
+    local rect
+    read -r -a rect <<<"$(design_rect "$1")"
+    /usr/bin/python3 "$(dirname "$0")/../xwdpixels.py" shape "$file" "${rect[@]}" ffffc0
+}
+second_son=$(caption Label2) me=$(caption Label3) daughter=$(caption Label4)
+wife=$(caption Label5) eldest_son=$(caption Label6)
 rm -f "$file"
 echo "caption shapes: $second_son $me $daughter $wife $eldest_son"
 check "every caption is drawn" bash -c '! grep -qw empty <<<"$*"' _ "$second_son $me $daughter $wife $eldest_son"

@@ -8,6 +8,7 @@
 #   wine_installer.sh PATH/TO/stop-game-VERSION-windows-x64.exe
 set -uo pipefail
 . "$(dirname "$0")/../sessions.sh"
+. "$(dirname "$0")/../game.sh"
 session_begin "$@"
 installer=$(realpath "$1")
 start_x11 || exit 1

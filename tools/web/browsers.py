@@ -476,22 +476,26 @@ def start(engine, work, **options):
     kind = {"chromium": Chromium, "firefox": Firefox, "webkit": WebKit}[engine]
     # Made, then started: a browser that fails to start ends what it started.
     # One whose window draws nothing on a blank page is started once more,
-    # and says so: the page under test has not been opened in it yet.
-    for attempt in (1, 2):
-        browser = kind.__new__(kind)
-        try:
-            browser.__init__(folder, **options)
-            break
-        except NotDrawing as error:
-            print("note: %s started, but %s; its logs: %s" % (engine, error, browser.logs()), flush=True)
-            browser.quit()
-            if attempt == 2:
-                raise
-        except BaseException:
-            browser.quit()
-            raise
+    # and says so: the page under test has not been opened in it yet. Its
+    # profile goes with it, however it ends.
     try:
-        yield browser
+        for attempt in (1, 2):
+            browser = kind.__new__(kind)
+            try:
+                browser.__init__(folder, **options)
+                break
+            except NotDrawing as error:
+                print("note: %s started, but %s; its logs: %s" % (engine, error, browser.logs()),
+                      flush=True)
+                browser.quit()
+                if attempt == 2:
+                    raise
+            except BaseException:
+                browser.quit()
+                raise
+        try:
+            yield browser
+        finally:
+            browser.quit()
     finally:
-        browser.quit()
         shutil.rmtree(folder, ignore_errors=True)

@@ -1,0 +1,147 @@
+# shellcheck shell=bash
+# Helpers for the tests that play the real program on an X display, with
+# synthetic input: finding its window, reading what the window manager and
+# the window's pixels say, and playing and ending a round. Source it after
+# sessions.sh, which starts the display.
+
+# The design that the game is held to: its controls, in pixels.
+. "$(dirname "${BASH_SOURCE[0]}")/design.sh"
+
+# The game's own window on the X display, once it is mapped: the client
+# window of class stop-game that the window manager lists as a client. A
+# compositor that draws title bars in a client of its own (mutter 44 and
+# later) gives each frame the title of the window it frames, so a window
+# titled STOP may well be that frame and not the game.
+#
+#   game_window [CLASS]   the class, stop-game unless given (Wine names a
+#                         program's windows after its file, stop-game.exe)
+game_window() {
+    local _ window class=${1:-stop-game}
+    for _ in $(seq 200); do
+        for window in $(xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*'); do
+            if xprop -id "$window" WM_CLASS 2>/dev/null | grep -qF "\"$class\"" &&
+                xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+                echo "$window"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+# The size of a window's client area, as WIDTHxHEIGHT.
+window_size() {
+    xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
+}
+
+# Whether the window is titled STOP, as the window manager reads the title.
+titled_stop() {
+    xprop -id "$1" _NET_WM_NAME | grep -qx '_NET_WM_NAME(UTF8_STRING) = "STOP"'
+}
+
+# The window's Motif hints, as FLAGS FUNCTIONS DECORATIONS: the frame that it
+# asks the window manager for.
+motif_hints() {
+    xprop -id "$1" _MOTIF_WM_HINTS | sed 's/.*= //; s/,/ /g' | awk '{ print $1, $2, $3 }'
+}
+
+# Asks the window manager to maximize the window, and gives it a moment.
+maximize() {
+    wmctrl -i -r "$1" -b add,maximized_vert,maximized_horz
+    sleep 0.5
+}
+
+# The window carries its own icon, so that a task bar shows it where no
+# desktop entry is installed: _NET_WM_ICON holds it at the sizes given.
+has_icon_sizes() { # window, then sizes
+    local window=$1 icon size
+    shift
+    icon=$(xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)')
+    for size in "$@"; do
+        grep -qx "Icon ($size x $size)" <<<"$icon" || return 1
+    done
+}
+
+# Clicks at x, y in the window's client area, in pixels.
+click_at() {
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# Where the clicks of a round land: the centres of the controls; and the
+# result label, inside its border.
+read -r -a STOP1 <<<"$(design_centre Command2)"
+read -r -a STOP2 <<<"$(design_centre Command3)"
+read -r -a STOP3 <<<"$(design_centre Command4)"
+read -r -a QUIT <<<"$(design_centre Command5)"
+read -r -a LABEL1 <<<"$(design_inside Label1)"
+readonly STOP1 STOP2 STOP3 QUIT LABEL1
+
+verdict_shows() { # the result label gets some text within a few seconds
+    for _ in $(seq 50); do
+        [ "$(ink_in "$1" "${LABEL1[@]}")" -gt 0 ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+play_round() {
+    local window=$1
+    # Start has the focus as the window opens: Space presses it.
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    xdotool key --window "$window" space
+    sleep 0.3
+    check "no verdict before the third STOP" test "$(ink_in "$window" "${LABEL1[@]}")" -eq 0
+    click_at "$window" "${STOP1[@]}"
+    click_at "$window" "${STOP2[@]}"
+    click_at "$window" "${STOP3[@]}"
+    check "a verdict after the third STOP" verdict_shows "$window"
+}
+
+ended_cleanly() { # pid, how it was ended
+    local pid=$1 how=$2 status
+    exit_status_of "$pid"
+    status=$?
+    check "$how: exit status 0 (was $status)" test "$status" -eq 0
+    check "$how: nothing left running" bash -c "! kill -0 $pid 2>/dev/null && ! ps --ppid $$ -o comm= | grep -q stop-game"
+}
+
+# Reads pixels of a rectangle of the window: xwdpixels.py's commands, on a
+# dump of the window taken now.
+window_pixels() { # window, then the command and its arguments after the file
+    local window=$1 command=$2 file status
+    shift 2
+    file=$(mktemp)
+    xwd -silent -id "$window" -out "$file"
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/xwdpixels.py" "$command" "$file" "$@"
+    status=$?
+    rm -f "$file"
+    return "$status"
+}
+
+# Ends the game on `window` as the user may: "QUIT", by its button, or
+# "close request", by the window manager's close box.
+end_game() { # pid, window, how
+    if [ "$3" = QUIT ]; then
+        click_at "$2" "${QUIT[@]}"
+    else
+        wmctrl -i -c "$2"
+    fi
+    ended_cleanly "$1" "$3"
+}
+
+# Starts the game, plays a round in its window and ends it (see end_game).
+play_and_end() { # game, how
+    local pid window
+    "$1" &
+    pid=$!
+    window=$(game_window)
+    check "the window appears (to be ended by $2)" test -n "$window"
+    play_round "$window"
+    end_game "$pid" "$window" "$2"
+}
+
+# How many pixels of the rectangle x, y, w, h of the window are not white.
+ink_in() {
+    window_pixels "$1" ink "$2" "$3" "$4" "$5"
+}
