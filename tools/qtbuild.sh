@@ -3,7 +3,8 @@
 # built from Debian's own source of the Qt whose host tools are installed
 # (qt6-base-dev-tools), once, and kept under ~/.cache/stop-game in a folder
 # named after the Qt version, the target and a digest of how it was built;
-# while they match, it is reused at once.
+# while they match, it is reused at once. A run that finds it being built
+# waits for that build.
 #
 # Source it, set `version` with qt_host_version, then call
 #   qt_build_once TARGET KEY CONFIGURE [PATCH...]
@@ -61,6 +62,14 @@ qt_build_once() {
     [ $# -eq 0 ] || key=$( (echo "$key" && cat "$@") | sha256sum | cut -c1-12)
     local cache=${XDG_CACHE_HOME:-$HOME/.cache}/stop-game
     local prefix=$cache/qt-$upstream-$target-$key
+    # One build at a time: a second run that wants this Qt waits for the first
+    # to make it (CI builds Qt for Windows beside the runs that use it).
+    mkdir -p "$cache"
+    exec {lock}>"$prefix.lock"
+    if ! flock -n "$lock"; then
+        echo "build-qt: waiting for the build of Qt for $target that runs beside this" >&2
+        flock "$lock"
+    fi
     if [ -f "$prefix/.complete" ]; then
         echo "$prefix"
         return 0
