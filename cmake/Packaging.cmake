@@ -38,4 +38,6 @@ set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 # No licence has been chosen yet: the installer shows the copyright notice.
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/debian/copyright)
 set(CPACK_PACKAGE_FILE_NAME stop-game-${PROJECT_VERSION}-windows-x64)
+# Every file and folder in name order, as two builds must list them alike.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/NSISFileLists.cmake)
 include(CPack)
