@@ -102,11 +102,10 @@ private Q_SLOTS:
     void test_startSetsAllThreeReelsTurningAtTheirPeriods()
     {
         start();
-        const Indices periods{100, 150, 200};
         for (int reel = 1; reel <= 3; ++reel) {
             IntervalTimer *t = driver().timer(reel);
             QVERIFY(t->isEnabled());
-            QCOMPARE(t->interval(), periods[reel - 1]);
+            QCOMPARE(t->interval(), design::kPeriodsMs[reel - 1]);
             QVERIFY(t->isTicking());
             // One clock under all three: ticks that fall due together arrive together.
             QVERIFY(t->clock());
