@@ -2,6 +2,8 @@
 # The design that the tests hold the game to (design.txt), for the shell
 # tests: the client area and each control, in pixels of the client area.
 design_file=$(dirname "${BASH_SOURCE[0]}")/design.txt
+# At 96 dots per inch, 15 twips make a pixel.
+readonly TWIPS_PER_PIXEL=15
 
 # A line of the design, as the words after its first: the line that starts
 # with KIND, and then NAME if one is given.
@@ -12,7 +14,7 @@ design_line() { # kind [name]
 }
 
 read -r CLIENT_WIDTH CLIENT_HEIGHT _ <<<"$(design_line window)"
-CLIENT_WIDTH=$((CLIENT_WIDTH / 15)) CLIENT_HEIGHT=$((CLIENT_HEIGHT / 15))
+CLIENT_WIDTH=$((CLIENT_WIDTH / TWIPS_PER_PIXEL)) CLIENT_HEIGHT=$((CLIENT_HEIGHT / TWIPS_PER_PIXEL))
 # shellcheck disable=SC2034 # for the tests that source this
 readonly CLIENT_WIDTH CLIENT_HEIGHT CLIENT_SIZE=${CLIENT_WIDTH}x$CLIENT_HEIGHT
 
@@ -21,7 +23,8 @@ design_rect() {
     local line left top width height
     line=$(design_line control "$1") || { echo "design.sh: no control $1 in $design_file" >&2; return 1; }
     read -r left top width height _ <<<"$line"
-    echo "$((left / 15)) $((top / 15)) $((width / 15)) $((height / 15))"
+    echo "$((left / TWIPS_PER_PIXEL)) $((top / TWIPS_PER_PIXEL))" \
+        "$((width / TWIPS_PER_PIXEL)) $((height / TWIPS_PER_PIXEL))"
 }
 
 # Where a click on a control lands: its centre, as X Y.
