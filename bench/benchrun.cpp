@@ -8,6 +8,7 @@
 // instructions per tick are counted with valgrind --tool=callgrind when valgrind
 // is installed.
 
+#include "design.h"
 #include "monotonic.h"
 
 #include <QCoreApplication>
@@ -329,7 +330,8 @@ void ticks(double seconds, int probes, bool portable)
     const double pressed = r.values.at(QStringLiteral("pressed_ns"));
     const double ended = r.values.at(QStringLiteral("ended_ns"));
     const double runMs = (ended - pressed) / 1e6;
-    const std::array<double, 3> periods{100, 150, 200};
+    std::array<double, 3> periods{};
+    std::copy(design::kPeriodsMs.begin(), design::kPeriodsMs.end(), periods.begin());
     heading(qPrintable(
         QStringLiteral("Tick clock (%1): %2 s of play from the press of Start, against the ideal "
                        "schedule")

@@ -19,6 +19,7 @@
 // the kernel's; --unshown never shows the window, so the reels turn without
 // anything being repainted.
 
+#include "design.h"
 #include "form1.h"
 #include "intervaltimer.h"
 #include "monotonic.h"
@@ -294,9 +295,9 @@ int runGame(Form1 &game)
 int bareTimers(QWidget &window, bool repaint, bool plain, std::optional<double> seconds)
 {
     std::array<QTimer, 3> timers;
-    const std::array<int, 3> periods{100, 150, 200};
-    const std::array<QRect, 3> faces{QRect(24, 48, 97, 89), QRect(152, 48, 88, 88),
-                                     QRect(280, 48, 95, 85)};
+    const std::array<QRect, 3> faces{design::pixels(*design::find("Image1")),
+                                     design::pixels(*design::find("Image2")),
+                                     design::pixels(*design::find("Image3"))};
     std::array<PictureView *, 3> views{};
     std::array<PlainFace *, 3> plainFaces{};
     std::array<QPixmap, 4> portraits;
@@ -306,7 +307,7 @@ int bareTimers(QWidget &window, bool repaint, bool plain, std::optional<double> 
     for (int i = 0; i < 3; ++i) {
         if (plain) {
             plainFaces[i] = new PlainFace(&window);
-            plainFaces[i]->setGeometry(24 + i * 128, 48, 95, 85);
+            plainFaces[i]->setGeometry(PlainFace::place(i));
             plainFaces[i]->show();
         }
         if (repaint) {
@@ -322,7 +323,7 @@ int bareTimers(QWidget &window, bool repaint, bool plain, std::optional<double> 
             if (plainFaces[i])
                 plainFaces[i]->next();
         });
-        timers[i].start(periods[i]);
+        timers[i].start(design::kPeriodsMs[size_t(i)]);
     }
     if (!seconds)
         return QApplication::exec();
@@ -350,8 +351,8 @@ int directTicks(Form1 &game, int ticks)
 std::unique_ptr<QWidget> emptyWindow(bool text)
 {
     auto window = std::make_unique<QWidget>();
-    window->setWindowTitle(QStringLiteral("STOP"));
-    window->setFixedSize(511, 416);
+    window->setWindowTitle(QString::fromUtf8(design::kWindow.title));
+    window->setFixedSize(design::clientSize());
     if (text) {
         auto *label = new QLabel(QStringLiteral("もう一回"), window.get());
         label->move(10, 10);

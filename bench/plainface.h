@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 
 #include <array>
@@ -13,12 +16,18 @@
 class PlainFace : public QWidget
 {
 public:
+    static constexpr QSize kSize{95, 85};
+
+    // Where the probe puts the face of reel 0, 1 or 2: the picture views'
+    // row, 128 pixels apart.
+    static QRect place(int reel) { return {QPoint(24 + reel * 128, 48), kSize}; }
+
     explicit PlainFace(QWidget *parent)
         : QWidget(parent)
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         for (int i = 0; i < int(m_images.size()); ++i) {
-            m_images[size_t(i)] = QImage(95, 85, QImage::Format_RGB32);
+            m_images[size_t(i)] = QImage(kSize, QImage::Format_RGB32);
             m_images[size_t(i)].fill(QColor::fromHsv(i * 80, 200, 200));
         }
     }

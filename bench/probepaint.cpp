@@ -1,6 +1,6 @@
 // The plain-repaint probe: three bare precise timers at the reels' periods,
 // each repainting a 95 x 85 image at a face's place on its tick, in an empty
-// 511 x 416 window titled STOP, with the toolkit's defaults. It is the
+// window of the game's size and title, with the toolkit's defaults. It is the
 // floor for play with pictures that the game's cost is held against.
 //
 //   bench_probe [--as-written]
@@ -12,6 +12,7 @@
 // lambda ("unique connections require a pointer to member function"), so
 // the timers tick and nothing is ever repainted. Measured that way, the
 // probe is three bare timers, not a repaint.
+#include "design.h"
 #include "plainface.h"
 
 #include <QApplication>
@@ -23,8 +24,6 @@
 
 namespace {
 
-constexpr std::array<int, 3> kPeriodsMs{100, 150, 200};
-
 class Window : public QWidget
 {
 public:
@@ -32,7 +31,7 @@ public:
     {
         for (int i = 0; i < 3; ++i) {
             m_faces[size_t(i)] = new PlainFace(this);
-            m_faces[size_t(i)]->setGeometry(24 + i * 128, 48, 95, 85);
+            m_faces[size_t(i)]->setGeometry(PlainFace::place(i));
         }
         QTimer::singleShot(1000, this, [this, asWritten] { start(asWritten); });
     }
@@ -49,7 +48,7 @@ private:
                 QObject::connect(&timer, &QTimer::timeout, this, repaint, Qt::UniqueConnection);
             else
                 QObject::connect(&timer, &QTimer::timeout, this, repaint);
-            timer.start(kPeriodsMs[size_t(i)]);
+            timer.start(design::kPeriodsMs[size_t(i)]);
         }
     }
 
@@ -64,8 +63,8 @@ int main(int argc, char **argv)
     const bool asWritten = argc > 1 && std::strcmp(argv[1], "--as-written") == 0;
     QApplication app(argc, argv);
     Window window(asWritten);
-    window.setWindowTitle(QStringLiteral("STOP"));
-    window.setFixedSize(511, 416);
+    window.setWindowTitle(QString::fromUtf8(design::kWindow.title));
+    window.setFixedSize(design::clientSize());
     window.show();
     return QApplication::exec();
 }

@@ -24,7 +24,9 @@ verdict_shows "$window"
 sleep 0.3
 
 # The theme is in force: the QUIT button's face is dark, not the light default.
-button=$(window_pixels "$window" contrast 430 20 36 4 000000)
+# Read on a band of its face above its text, clear of its frame.
+read -r x y w _ <<<"$(design_rect Command5)"
+button=$(window_pixels "$window" contrast $((x + 14)) $((y + 12)) $((w - 29)) 4 000000)
 check "the dark theme is in force: QUIT's face is within 3:1 of black (is $button:1)" at_least 3 "$button"
 
 # Inside the result label, on white, and inside each caption, on pale yellow.

@@ -1,38 +1,26 @@
 // The design that the tests hold the game to (design.txt, read as design.h),
-// in the toolkit's terms: pixels, texts, and the window's widget for each
-// control that the design names.
+// for the widget tests: texts, and the window's widget for each control that
+// the design names.
 #pragma once
 
 #include "design.h"
 #include "form1.h"
 #include "pictureview.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
-#include <QRect>
 #include <QString>
 #include <QStringList>
 
 namespace design {
 
-inline QRect pixels(const Control &c)
-{
-    return {c.left / kTwipsPerPixel, c.top / kTwipsPerPixel, c.width / kTwipsPerPixel,
-            c.height / kTwipsPerPixel};
-}
-
-inline QSize clientSize()
-{
-    return {kWindow.width / kTwipsPerPixel, kWindow.height / kTwipsPerPixel};
-}
-
 inline const Control &control(const QString &name)
 {
-    for (const Control &c : kControls) {
-        if (QString::fromUtf8(c.name) == name)
-            return c;
-    }
+    const QByteArray utf8 = name.toUtf8();
+    if (const Control *c = find({utf8.constData(), size_t(utf8.size())}))
+        return *c;
     qFatal("no control named %s in the design", qPrintable(name));
 }
 

@@ -5,7 +5,7 @@
 # sessions.sh, which starts the display.
 
 # The design that the game is held to: its controls, in pixels.
-. "$(dirname "${BASH_SOURCE[0]}")/design.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../reference/design.sh"
 
 # The game's own window on the X display, once it is mapped: the client
 # window of class stop-game that the window manager lists as a client. A

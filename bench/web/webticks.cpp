@@ -9,6 +9,7 @@
 // and in both the memory that the program used at its peak, to the browser's
 // console.
 
+#include "design.h"
 #include "form1.h"
 #include "intervaltimer.h"
 #include "toolkit.h"
@@ -32,7 +33,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::array<int, 3> kPeriodsMs{100, 150, 200};
 constexpr int kRoundMs = 3000;
 
 double quantile(std::vector<double> values, double q)
@@ -101,7 +101,7 @@ int main(int argc, char *argv[])
         double drift = 0;
         for (size_t reel = 0; reel < 3; ++reel) {
             const Clock::time_point start = timers[reel]->phaseStart();
-            const auto period = std::chrono::milliseconds(kPeriodsMs[reel]);
+            const auto period = std::chrono::milliseconds(design::kPeriodsMs[reel]);
             // Start restarts a reel's schedule: its ticks are counted from
             // the last press, as the reel counts them.
             std::vector<Clock::time_point> since;

@@ -19,6 +19,7 @@ from PIL import Image, ImageChops
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "web"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "reference"))
 import browsers  # noqa: E402
 import webserver  # noqa: E402
 from browsers import click, keys, tap, wait_for  # noqa: E402

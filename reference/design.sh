@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # The design that the tests hold the game to (design.txt), for the shell
-# tests: the client area and each control, in pixels of the client area.
+# scripts: the client area and each control, in pixels of the client area.
 design_file=$(dirname "${BASH_SOURCE[0]}")/design.txt
 # At 96 dots per inch, 15 twips make a pixel.
 readonly TWIPS_PER_PIXEL=15

@@ -1,5 +1,5 @@
-"""The design that the tests hold the game to (design.txt), for the Python
-tests: the client area, each control in pixels of it, the reels' periods and
+"""The design that the tests and the benchmarks hold the game to
+(design.txt), for the Python scripts: the client area, each control in pixels of it, the reels' periods and
 the verdicts."""
 
 import os
