@@ -330,8 +330,7 @@ void ticks(double seconds, int probes, bool portable)
     const double pressed = r.values.at(QStringLiteral("pressed_ns"));
     const double ended = r.values.at(QStringLiteral("ended_ns"));
     const double runMs = (ended - pressed) / 1e6;
-    std::array<double, 3> periods{};
-    std::copy(design::kPeriodsMs.begin(), design::kPeriodsMs.end(), periods.begin());
+    const std::array<int, 3> &periods = design::kPeriodsMs;
     heading(qPrintable(
         QStringLiteral("Tick clock (%1): %2 s of play from the press of Start, against the ideal "
                        "schedule")

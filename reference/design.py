@@ -1,6 +1,6 @@
 """The design that the tests and the benchmarks hold the game to
-(design.txt), for the Python scripts: the client area, each control in pixels of it, the reels' periods and
-the verdicts."""
+(design.txt), for the Python scripts: the client area, each control in
+pixels of it, the reels' periods and the verdicts."""
 
 import os
 
