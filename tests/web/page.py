@@ -509,7 +509,7 @@ def desktop_checks(engine, server, references, work):
               page.message() == "The game has ended.")
         again = browser.run("const b = document.querySelector('#status button'); return b && b.textContent")
         check("...with a way to play again (%s)" % again, again == "Play again")
-        browser.run("document.querySelector('#status button').click()")
+        browser.follow("document.querySelector('#status button').click()")
         page.loaded()
         check("...which opens the game anew", page.window().size == SIZE)
         console_is_clean(browser, server, "%s, from load to QUIT and Play again" % engine)

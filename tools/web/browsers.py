@@ -88,6 +88,13 @@ def keys(*names):
     return [{"type": "key", "id": "keyboard", "actions": steps}]
 
 
+def unloading(error):
+    """Whether a driver's error says that the page went away under a script:
+    WebKit's and Firefox's say "no such frame", Chromium's that the script
+    was "aborted by navigation"."""
+    return any(words in str(error) for words in ("no such frame", "aborted by navigation"))
+
+
 class NotDrawing(RuntimeError):
     """A browser that started, but whose window draws no frames."""
 
@@ -134,8 +141,27 @@ class Browser:
                     said += ["%s: %s" % (name, line.rstrip()) for line in f.readlines()[-15:]]
         return said
 
-    def reload(self):
-        self.run("location.reload()")
+    def follow(self, body):
+        """Runs `body`, which leaves the page (a button that reloads it, a
+        link), and waits until scripts run in the page that comes next. A
+        script that meets the old page as it unloads is lost with it, and
+        the driver says so; that is the page being left, not a fault, and
+        the next script goes to the new page."""
+        self.run("window.stopTestLeft = true")
+        try:
+            self.run(body)
+        except RuntimeError as error:
+            if not unloading(error):
+                raise
+
+        def arrived():
+            try:
+                return self.run("return !window.stopTestLeft && document.readyState === 'complete'")
+            except RuntimeError as error:
+                if not unloading(error):
+                    raise
+                return False
+        wait_for(arrived, 60, "next page")
 
     def rect(self, selector):
         """The element's box, in CSS pixels of the viewport."""
@@ -419,9 +445,6 @@ class Firefox(Browser):
 
     def open(self, url):
         self.bidi("browsingContext.navigate", {"context": self.context, "url": url, "wait": "complete"})
-
-    def reload(self):
-        self.bidi("browsingContext.reload", {"context": self.context, "wait": "complete"})
 
     def evaluate(self, function, args=()):
         result = self.bidi("script.callFunction", {
