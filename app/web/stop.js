@@ -60,17 +60,18 @@
         return;
     }
 
-    // The window's client area in CSS pixels, as designed, and the dots per
-    // inch at which the toolkit draws a CSS pixel as one of its own.
-    const WIDTH = 511;
-    const HEIGHT = 416;
+    // The window's client area in CSS pixels, as designed (the build writes it
+    // on the box), and the dots per inch at which the toolkit draws a CSS
+    // pixel as one of its own.
+    const WIDTH = Number(game.dataset.width);
+    const HEIGHT = Number(game.dataset.height);
     const DPI = 96;
 
     // Where the viewport holds the whole window, it is shown at its designed
     // size; where it does not, at the largest scale at which it fits, whole.
     // The toolkit draws it at that scale itself, at the screen's own pixel
     // density (the box's dots per inch tell it the scale), and keeps the
-    // window 511 x 416 of its own pixels: the box is a whole number of CSS
+    // window WIDTH x HEIGHT of its own pixels: the box is a whole number of CSS
     // pixels each way, and the scale one at which both round back to those.
     const fit = (room) => {
         for (let width = Math.floor(WIDTH * room); width > 0; --width) {
