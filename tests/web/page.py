@@ -704,12 +704,23 @@ def main(argv):
     with webserver.serve(folder, work, first_script=os.path.join(HERE, "report.js")) as server:
         for engine in engines:
             print("== %s" % engine, flush=True)
-            desktop_checks(engine, server, references, work)
-            dense_screen_checks(engine, server, references, work)
-            screen_checks(engine, server, references, work)
-            japanese_checks(engine, server, work)
-            without_webassembly(engine, server, work)
+            for part in (desktop_checks, dense_screen_checks, screen_checks):
+                again_if_lost(part, engine, server, references, work)
+            for part in (japanese_checks, without_webassembly):
+                again_if_lost(part, engine, server, work)
     return finish()
+
+
+def again_if_lost(part, engine, *args):
+    """Runs one part of an engine's checks. A part whose page the browser
+    lost, its process gone from under it, runs once more in a new browser,
+    and says so; what it had found before stands. Lost twice, it fails."""
+    try:
+        part(engine, *args)
+    except browsers.PageLost as error:
+        print("note: %s lost the page's process in %s (%s); it runs once more"
+              % (engine, part.__name__, error), flush=True)
+        part(engine, *args)
 
 
 if __name__ == "__main__":

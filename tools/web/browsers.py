@@ -99,6 +99,12 @@ class NotDrawing(RuntimeError):
     """A browser that started, but whose window draws no frames."""
 
 
+class PageLost(RuntimeError):
+    """The browser lost the process that ran the page: it crashed, or the
+    system ended it. The browser's session ends with it, and nothing more can
+    be asked of that page."""
+
+
 class Browser:
     """One browser with one page. Subclasses speak its protocol."""
 
@@ -218,7 +224,42 @@ class WebDriverBrowser(Browser):
             with urllib.request.urlopen(request, timeout=180) as response:
                 return json.load(response)["value"]
         except urllib.error.HTTPError as error:
-            raise RuntimeError("%s %s: %s" % (method, path, json.load(error)["value"])) from None
+            value = json.load(error)["value"]
+            said = "%s %s: %s" % (method, path, value)
+            if path.startswith(getattr(self, "session", "/none/")) and self.lost(value):
+                raise PageLost(said) from None
+            raise RuntimeError(said) from None
+
+    def lost(self, value):
+        """Whether a command's error is the page's process gone. The command
+        that was under way gets an "unknown error" (WebKit's: "Could not
+        parse script result" for a script whose result never came, nothing at
+        all for a page being opened); the browser says what happened in its
+        log, and the driver to the next command ("session deleted because of
+        page crash or hang"), each a moment later."""
+        if not isinstance(value, dict):
+            return False
+        if "page crash or hang" in value.get("message", ""):
+            return True
+        if value.get("error") != "unknown error":
+            return False
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            if self.crashed():
+                return True
+            try:
+                urllib.request.urlopen(self.base + self.session + "/url", timeout=30).close()
+            except urllib.error.HTTPError as error:
+                if "page crash or hang" in str(json.load(error)["value"]):
+                    return True
+            except OSError:
+                return False
+            time.sleep(0.5)
+        return False
+
+    def crashed(self):
+        """Whether the browser has said that the page's process crashed."""
+        return False
 
     def command(self, method, what, body=None):
         return self.http(method, self.session + what, body)
@@ -372,6 +413,9 @@ class WebKit(WebDriverBrowser):
         self.command("POST", "/window/rect", {"width": rect["width"] + width - inner[0],
                                               "height": rect["height"] + height - inner[1]})
 
+    def crashed(self):
+        return any(line.endswith("WebProcess CRASHED") for line in self.logs())
+
     def viewport(self, width, height, scale=1, mobile=False):
         if scale != self.scale or mobile:
             raise ValueError("WebKitGTK sets its scale and a phone's screen as it starts")
@@ -514,11 +558,23 @@ def start(engine, work, **options):
                 if attempt == 2:
                     raise
             except BaseException:
+                said_last(browser)
                 browser.quit()
                 raise
         try:
             yield browser
+        except BaseException:
+            said_last(browser)
+            raise
         finally:
             browser.quit()
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+
+
+def said_last(browser):
+    """Prints what the browser's own processes said last, before its folder
+    goes: a browser that failed, or lost its page, says there why."""
+    print("note: what %s's own processes said last:" % browser.engine, flush=True)
+    for line in browser.logs():
+        print("  " + line, flush=True)
