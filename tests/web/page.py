@@ -307,11 +307,21 @@ def agrees(prediction, shown):
 
 def perfect_round(page, how):
     """A round stopped 2450 ms after Start, inside the window where all three
-    reels show picture 3; taken again where the presses fell outside it."""
-    for _ in range(4):
-        prediction, shown, said = play_round(page, 2450, how)
+    reels show picture 3; taken again where the presses fell outside it, then
+    aimed to make up for how late the page took the last ones: a busy machine
+    delivers input late, and by much the same each time."""
+    aim = 2450
+    for _ in range(6):
+        prediction, shown, said = play_round(page, aim, how)
         if None not in prediction and len(set(prediction)) == 1:
             return prediction, shown, said
+        presses = page.presses("keyup" if how == "keyboard" else "pointerup")
+        if len(presses) > 1:
+            # Where the middle of the three STOPs fell, after Start, on the page's clock.
+            late = (presses[1] + presses[-1]) / 2 - presses[0] - aim
+            aim = max(0, 2450 - late)
+            print("note: the STOPs fell outside the window (%s), %.0f ms after their aim; "
+                  "aimed again at %.0f ms" % (prediction, late, aim), flush=True)
         if how == "keyboard":
             page.keys("Tab", "Tab")  # from STOP 3 past QUIT, round to Start
     return prediction, shown, said
