@@ -77,6 +77,7 @@ class Page:
     def __init__(self, browser, url):
         self.browser = browser
         self.url = url
+        self.box = None
 
     def load(self, url=None):
         self.browser.open(url or self.url + "/")
@@ -84,12 +85,12 @@ class Page:
 
     def loaded(self):
         """Waits for the window of a page that is loading, as a player does."""
-        wait_for(lambda: self.browser.run(
-            "const g = document.getElementById('game'); return g && !g.hidden && g.offsetWidth > 0"),
-            60, "game window on the page")
-        self.measure()
-        # The window is drawn once its first frame has reached the canvas.
         try:
+            wait_for(lambda: self.browser.run(
+                "const g = document.getElementById('game'); return g && !g.hidden && g.offsetWidth > 0"),
+                60, "game window on the page")
+            self.measure()
+            # The window is drawn once its first frame has reached the canvas.
             wait_for(lambda: self.window().getextrema()[0][0] < 100, 30, "first frame")
         except TimeoutError:
             self.describe()
@@ -161,14 +162,19 @@ class Page:
             return {visibility: document.visibilityState, focus: document.hasFocus(),
                     viewport: [innerWidth, innerHeight, devicePixelRatio],
                     game: document.getElementById('game').style.cssText,
+                    gameHidden: document.getElementById('game').hidden,
                     canvas: canvas && [canvas.width, canvas.height, canvas.style.cssText],
                     darkPixelsInCanvas: dark,
-                    message: document.getElementById('message').textContent};""")
+                    message: document.getElementById('message').textContent,
+                    since: Math.round(performance.now()),
+                    loaded: performance.getEntriesByType('resource').map(
+                        e => [e.name.replace(/^.*\//, ''), Math.round(e.responseEnd)])};""")
         print("the page as it stands: %s; the window's box %s; frames drawn: %s"
               % (state, self.box, self.browser.draws_frames()), flush=True)
-        for line in self.browser.logs():
+        for line in self.browser.console() + self.browser.logs():
             print("  " + line, flush=True)
-        self.grab().save(os.path.join(self.browser.work, "undrawn-%s.png" % self.browser.engine))
+        if self.box:
+            self.grab().save(os.path.join(self.browser.work, "undrawn-%s.png" % self.browser.engine))
 
     def measure(self):
         """Where the window is on the page, and at what scale."""
