@@ -159,13 +159,14 @@ class Page:
                 for (let i = 0; i < data.length; i += 4)
                     dark += data[i] < 100 && data[i + 3] > 0;
             }
-            return {visibility: document.visibilityState, focus: document.hasFocus(),
+            const game = document.getElementById('game');
+            return {url: location.href, visibility: document.visibilityState, focus: document.hasFocus(),
                     viewport: [innerWidth, innerHeight, devicePixelRatio],
-                    game: document.getElementById('game').style.cssText,
-                    gameHidden: document.getElementById('game').hidden,
+                    game: game && game.style.cssText,
+                    gameHidden: game && game.hidden,
                     canvas: canvas && [canvas.width, canvas.height, canvas.style.cssText],
                     darkPixelsInCanvas: dark,
-                    message: document.getElementById('message').textContent,
+                    message: document.getElementById('message')?.textContent,
                     since: Math.round(performance.now()),
                     loaded: performance.getEntriesByType('resource').map(
                         e => [e.name.replace(/^.*\//, ''), Math.round(e.responseEnd)])};""")

@@ -484,7 +484,12 @@ class Firefox(Browser):
             if message.get("id") != self.next_id:
                 continue
             if message.get("type") == "error":
-                raise RuntimeError("%s: %s: %s" % (method, message["error"], message.get("message")))
+                said = "%s: %s: %s" % (method, message["error"], message.get("message"))
+                # A tab whose process crashed shows Firefox's own page in its
+                # place, which runs in the browser's process, not the page's.
+                if "parent process browsing context" in str(message.get("message")):
+                    raise PageLost(said)
+                raise RuntimeError(said)
             return message["result"]
 
     def open(self, url):
