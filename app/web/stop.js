@@ -1,6 +1,8 @@
 // Loads the game into its box on the page, fits the box to the screen, speaks
 // the player's language while the game downloads, and takes over when the
-// game ends (QUIT) or cannot start.
+// game ends (QUIT) or cannot start. It runs before the toolkit's scripts
+// (all three are deferred, in order), so that the program's download, and
+// its compilation as it arrives, begin at once.
 'use strict';
 
 (() => {
@@ -59,6 +61,27 @@
         say(text.noWebAssembly, false);
         return;
     }
+
+    // The program, fetched once and compiled while it downloads, for the
+    // toolkit's loader to start. (A preload in the page would start it a
+    // round trip sooner, but WebKit never hands a preload to a script's
+    // fetch: it downloaded the program twice.) A server that does not send it
+    // as application/wasm leaves it to be compiled once it has all arrived,
+    // and is told so in the console. A failure here is the loader's to
+    // report, as the game's failure to start.
+    const program = fetch(`stop-game.wasm${version ? `?v=${version}` : ''}`, {credentials: 'same-origin'})
+        .then(response => {
+            if (!response.ok)
+                throw new Error(`stop-game.wasm: ${response.status} ${response.statusText}`);
+            const type = (response.headers.get('Content-Type') || '').split(';')[0].trim();
+            if (typeof WebAssembly.compileStreaming === 'function' && type === 'application/wasm')
+                return WebAssembly.compileStreaming(response);
+            if (type !== 'application/wasm')
+                console.warn(`stop-game.wasm came as ${type || 'no type'}, not application/wasm: ` +
+                    'it is compiled once it has all arrived');
+            return response.arrayBuffer().then(bytes => WebAssembly.compile(bytes));
+        });
+    program.catch(() => {});
 
     // The window's client area in CSS pixels, as designed (the build writes it
     // on the box), and the dots per inch at which the toolkit draws a CSS
@@ -138,6 +161,7 @@
                 qt: {
                     containerElements: [game],
                     entryFunction: window.createStopGame,
+                    module: program,
                     fontDpi: DPI * shown.scale,
                     onLoaded: () => {
                         status.hidden = true;
@@ -159,5 +183,10 @@
             say(text.failed(error.message), true);
         }
     };
-    start();
+    // The toolkit's scripts run after this one: the page holds them once it
+    // has been read.
+    if (typeof qtLoad === 'function')
+        start();
+    else
+        document.addEventListener('DOMContentLoaded', start, {once: true});
 })();

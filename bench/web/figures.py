@@ -55,17 +55,15 @@ def served_folders(stop, bench, work):
     shutil.copytree(stop, root)
     empty = os.path.join(root, "empty")
     shutil.copytree(stop, empty)
-    # The program's script in the game's place; it names its own wasm.
+    # The empty window's program in the game's place, under the game's names.
     shutil.copy(os.path.join(bench, "bench_web_empty.js"), os.path.join(empty, "stop-game.js"))
-    shutil.copy(os.path.join(bench, "bench_web_empty.wasm"), empty)
-    for name in ("stop-game.js", "bench_web_empty.wasm"):
+    shutil.copy(os.path.join(bench, "bench_web_empty.wasm"), os.path.join(empty, "stop-game.wasm"))
+    for name in ("stop-game.js", "stop-game.wasm"):
         compress(os.path.join(empty, name))
     for folder in (root, empty):
         index = os.path.join(folder, "index.html")
         with open(index) as f:
             html = f.read()
-        if folder == empty:
-            html = html.replace("stop-game.wasm?", "bench_web_empty.wasm?")
         with open(index, "w") as f:
             f.write(html.replace("<head>", '<head>\n<script src="/firstframe.js"></script>', 1))
         for suffix in (".gz", ".br"):

@@ -400,13 +400,16 @@ def served_as_deployed(server, browser):
     program compressed with Brotli, and kept by the browser for good but for
     the page."""
     seen = {}
+    fetched = 0
     for request in server.requests():
-        path = request["request"].split(" ")[1]
-        seen.setdefault(path.split("?")[0], request)
+        path = request["request"].split(" ")[1].split("?")[0]
+        seen.setdefault(path, request)
+        fetched += path == "/stop-game.wasm"
     wasm = seen.get("/stop-game.wasm")
     check("%s: the program arrives as application/wasm, compressed with Brotli (%s, %s)"
           % (browser.engine, wasm and wasm["type"], wasm and wasm["encoding"]),
           wasm is not None and wasm["type"] == "application/wasm" and wasm["encoding"] == "br")
+    check("...downloaded once (asked for %d times)" % fetched, fetched == 1)
     check("...and may be kept for good (%s)" % (wasm and wasm["cache"]),
           wasm is not None and "immutable" in wasm["cache"])
     page = seen.get("/") or seen.get("/index.html")
