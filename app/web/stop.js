@@ -183,10 +183,6 @@
             say(text.failed(error.message), true);
         }
     };
-    // The toolkit's scripts run after this one: the page holds them once it
-    // has been read.
-    if (typeof qtLoad === 'function')
-        start();
-    else
-        document.addEventListener('DOMContentLoaded', start, {once: true});
+    // The toolkit's scripts run after this one, all before the page is read.
+    document.addEventListener('DOMContentLoaded', start, {once: true});
 })();
