@@ -9,7 +9,9 @@ served by nginx as the game's own nginx.conf serves it:
   canvas, the game against an empty window of the same Qt in the same page,
   the browser's cache cold (a first visit) and warm (the median of five more),
   on the machine's own network and over two emulated ones: 10 Mbit/s with a
-  40 ms round trip, and 1.6 Mbit/s with 150 ms;
+  40 ms round trip, and 1.6 Mbit/s with 150 ms; and what the game's cold
+  wait was made of: when its program was asked for, had all arrived, was
+  compiled and was started;
 - ticks: the reels' lateness against their ideal schedule over 20 s;
 - memory: the most that the game holds while it is played for PLAY_MINUTES
   (1 unless given), a round every three seconds, on the densest screen.
@@ -77,7 +79,7 @@ def served_folders(stop, bench, work):
 
 def first_frames(browser, url, network, loads=6):
     """Milliseconds to the first frame: the first load with the cache cold,
-    then the others warm."""
+    then the others warm; and what the cold one's wait was made of."""
     browser.cdp("Network.enable")
     if network:
         rate, rtt = network
@@ -93,7 +95,18 @@ def first_frames(browser, url, network, loads=6):
         browser.open(url)
         times.append(browsers.wait_for(lambda: browser.run("return window.firstFrameMs"), 180,
                                        "first frame"))
-    return times[0], statistics.median(times[1:])
+        if len(times) == 1:
+            cold = browser.run("return window.programMs")
+    return times[0], statistics.median(times[1:]), cold
+
+
+def wait_made_of(marks, first_frame):
+    """The cold load's wait, moment by moment, in milliseconds from the page's
+    navigation."""
+    moments = [("program asked for", "requested"), ("all arrived", "arrived"),
+               ("compiled", "compiled"), ("started", "started")]
+    return ", ".join("%s %.0f" % (name, marks[key]) for name, key in moments if key in marks) + \
+        ", first frame %.0f" % first_frame
 
 
 def program_line(browser, url, timeout):
@@ -131,6 +144,7 @@ def main(argv):
                       "%.0f ms, warm %.0f ms; the game %.2f x (cold), %.2f x (warm)" % (
                           name, game[0], game[1], empty[0], empty[1], game[0] / empty[0],
                           game[1] / empty[1]))
+                print("  the game's cold load, ms:", wait_made_of(game[2], game[0]))
             browser.cdp("Network.emulateNetworkConditions", {
                 "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
             print("ticks in the browser:", program_line(
