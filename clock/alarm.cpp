@@ -92,7 +92,11 @@ private:
 
 #ifdef Q_OS_LINUX
 // A timerfd on the monotonic clock, which is the steady clock's on Linux,
-// armed at absolute instants and watched by the event loop like any socket.
+// watched by the event loop like any socket. It is armed for the wait from
+// the time that the alarm tells to the instant, not at the instant itself:
+// the kernel counts that wait on its own clock, so the alarm rings after it
+// even where the process is told another time than the kernel keeps (as
+// under faketime, which reproducible builds run their tests in).
 class KernelAlarm : public Alarm
 {
 public:
@@ -117,13 +121,12 @@ public:
     void arm(Clock::time_point instant) override
     {
         const auto ns
-            = std::chrono::duration_cast<std::chrono::nanoseconds>(instant.time_since_epoch())
-                  .count();
+            = std::chrono::duration_cast<std::chrono::nanoseconds>(instant - now()).count();
         itimerspec expiry{};
-        // An all-zero value would disarm it: the earliest instant there is rings at once.
+        // An all-zero value would disarm it: an instant already past rings at once.
         expiry.it_value.tv_sec = ns > 0 ? time_t(ns / 1'000'000'000) : 0;
         expiry.it_value.tv_nsec = ns > 0 ? long(ns % 1'000'000'000) : 1;
-        ::timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &expiry, nullptr);
+        ::timerfd_settime(m_fd, 0, &expiry, nullptr);
     }
 
     void disarm() override

@@ -11,8 +11,8 @@
 // counts its timers' periods from the time that it tells.
 //
 // Two kinds stand behind this one interface in the program:
-//   - Kernel: a kernel timer armed at the instant itself (timerfd on Linux).
-//     It rings within microseconds of the instant.
+//   - Kernel: a kernel timer armed for the wait until the instant (timerfd
+//     on Linux). It rings within microseconds of the instant.
 //   - Portable: the toolkit's own timer, on every platform. The toolkit
 //     counts whole milliseconds and rounds every wait up; the alarm asks to
 //     be woken a little before the instant and waits out the rest awake, so
