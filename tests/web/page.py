@@ -731,16 +731,19 @@ def main(argv):
     return finish()
 
 
-def again_if_lost(part, engine, *args):
+def again_if_lost(part, engine, server, *args):
     """Runs one part of an engine's checks. A part whose page the browser
     lost, its process gone from under it, runs once more in a new browser,
-    and says so; what it had found before stands. Lost twice, it fails."""
+    and says so; what it had found before stands. Lost twice, it fails. What
+    the lost page asked the server for is forgotten: the part counts what its
+    own page asks for."""
     try:
-        part(engine, *args)
+        part(engine, server, *args)
     except browsers.PageLost as error:
         print("note: %s lost the page's process in %s (%s); it runs once more"
               % (engine, part.__name__, error), flush=True)
-        part(engine, *args)
+        server.requests()
+        part(engine, server, *args)
 
 
 if __name__ == "__main__":

@@ -350,14 +350,26 @@ class WebKit(WebDriverBrowser):
         super().__init__(work)
         self.scale = scale
         display = self.start_display(screen or (1280, 1024), scale)
-        env = dict(os.environ, DISPLAY=display, GDK_SCALE=str(scale), GDK_DPI_SCALE="1")
+        # Skia paints the page and its canvas on the processor, as WebKitGTK
+        # does where it cannot use a GPU; WebKit's own compositor still puts
+        # the layers together with OpenGL. Skia's GPU painting compiles its
+        # shaders from text, and its shader compiler reads a number as too
+        # large whenever errno is set as the number is read
+        # ("error: 1: integer is too large: 2"). JavaScriptCore stops and
+        # resumes the page's threads with a signal whose handler leaves errno
+        # at EINTR (it waits in sigsuspend), so now and then a shader failed,
+        # and the page's canvas was never shown.
+        env = dict(os.environ, DISPLAY=display, GDK_SCALE=str(scale), GDK_DPI_SCALE="1",
+                   WEBKIT_SKIA_ENABLE_CPU_RENDERING="1")
         env.pop("WAYLAND_DISPLAY", None)
         port = free_port()
         self.spawn(["/usr/bin/WebKitWebDriver", "--port=%d" % port], env=env, log="webkitdriver.log")
         arch = subprocess.run(["dpkg-architecture", "-qDEB_HOST_MULTIARCH"], capture_output=True,
                               text=True).stdout.strip() or "x86_64-linux-gnu"
-        # Full screen, the browser leaves out its own bar.
-        args = ["--automation"] + (["--full-screen"] if screen else [])
+        # Full screen, the browser leaves out its own bar. The page's canvas
+        # is painted on the processor too (see above).
+        args = ["--automation", "--enable-2d-canvas-acceleration=false"]
+        args += ["--full-screen"] if screen else []
         self.connect(port, {
             "acceptInsecureCerts": True,
             "webkitgtk:browserOptions": {"binary": MINIBROWSER % arch, "args": args},

@@ -62,6 +62,7 @@ class Server:
             f.write(site)
 
         self.log = os.path.join(self.work, "access.log")
+        self.read_to = 0
         temp = os.path.join(self.work, "temp")
         # Started by root, nginx would serve as nobody, who may not read the
         # run's own folders; it serves as whoever started it.
@@ -119,11 +120,15 @@ http {
     location / {""" % (page, page), 1)
 
     def requests(self):
-        """What was asked for since the last call, one dict a request."""
-        with open(self.log) as f:
-            lines = f.read().splitlines()
-        open(self.log, "w").close()
-        return [json.loads(line) for line in lines if line]
+        """What was asked for since the last call, one dict a request. The
+        log is read on from where the last call stopped, line by whole line:
+        nginx goes on writing it meanwhile."""
+        with open(self.log, "rb") as f:
+            f.seek(self.read_to)
+            said = f.read()
+        said = said[:said.rfind(b"\n") + 1]
+        self.read_to += len(said)
+        return [json.loads(line) for line in said.decode().splitlines() if line]
 
     def stop(self):
         with contextlib.suppress(ProcessLookupError):
