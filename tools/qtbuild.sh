@@ -28,32 +28,37 @@ qt_host_cmake_dir() {
     dirname "$host_info"
 }
 
-# Debian's source of qt6-base $version, unpacked in $1: downloaded unless it
-# is there, and unpacked afresh, since a build broken off may have patched it.
+# Debian's source of qt6-base $version, unpacked afresh in $1 (a build
+# broken off may have patched it) and printed. The source package is
+# downloaded once, into $2, and kept there for every build of this version.
 qt_source() {
-    local work=$1 src f
-    src=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' 2>/dev/null | head -n 1 || true)
-    if [ -n "$src" ]; then
-        rm -rf "$src"
-        (cd "$work" && dpkg-source -q -x qt6-base_*.dsc "$(basename "$src")") >&2
-    else
-        rm -rf "$work"
-        mkdir -p "$work/apt/lists/partial" "$work/apt/sources.list.d" "$work/apt/cache"
+    local work=$1 kept=$2 f
+    mkdir -p "$kept"
+    exec {source_lock}>"$kept.lock"
+    flock "$source_lock"
+    if [ ! -f "$kept/.complete" ]; then
+        rm -rf "$kept/apt"
+        mkdir -p "$kept/apt/lists/partial" "$kept/apt/sources.list.d" "$kept/apt/cache"
         # The machine's own archive, asked for sources as well, without
         # touching its apt configuration.
         for f in /etc/apt/sources.list.d/*.sources; do
-            [ -f "$f" ] && sed 's/^Types:.*/Types: deb-src/' "$f" >"$work/apt/sources.list.d/$(basename "$f")"
+            [ -f "$f" ] && sed 's/^Types:.*/Types: deb-src/' "$f" >"$kept/apt/sources.list.d/$(basename "$f")"
         done
         if [ -f /etc/apt/sources.list ]; then
-            sed -n 's/^deb \(.*\)/deb-src \1/p' /etc/apt/sources.list >"$work/apt/sources.list.d/main.list"
+            sed -n 's/^deb \(.*\)/deb-src \1/p' /etc/apt/sources.list >"$kept/apt/sources.list.d/main.list"
         fi
-        local apt_options=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$work/apt/sources.list.d"
-            -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache" -o "APT::Sandbox::User=root")
+        local apt_options=(-o "Dir::Etc::SourceList=/dev/null" -o "Dir::Etc::SourceParts=$kept/apt/sources.list.d"
+            -o "Dir::State::Lists=$kept/apt/lists" -o "Dir::Cache=$kept/apt/cache" -o "APT::Sandbox::User=root")
         apt-get "${apt_options[@]}" -q update >&2
-        (cd "$work" && apt-get "${apt_options[@]}" -q source "qt6-base=$version") >&2
-        src=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
+        (cd "$kept" && apt-get "${apt_options[@]}" -q source --download-only "qt6-base=$version") >&2
+        rm -rf "$kept/apt"
+        touch "$kept/.complete"
     fi
-    echo "$src"
+    flock -u "$source_lock"
+    rm -rf "$work"
+    mkdir -p "$work"
+    dpkg-source -q -x "$kept/qt6-base_$version.dsc" "$work/qt6-base" >&2
+    echo "$work/qt6-base"
 }
 
 qt_build_once() {
@@ -75,8 +80,8 @@ qt_build_once() {
         return 0
     fi
     local work=$prefix.build src
-    rm -rf "$prefix" "$work/build"
-    src=$(qt_source "$work")
+    rm -rf "$prefix"
+    src=$(qt_source "$work" "$cache/qt6-base-source-$version")
     for patch in "$@"; do
         patch -p1 -N -d "$src" <"$patch" >&2
     done
