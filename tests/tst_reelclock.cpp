@@ -4,7 +4,10 @@
 // and the portable one, ring when their instant has come.
 //
 // The schedule is driven with chosen clock readings; the alarms are armed at
-// instants already past, so nothing here waits for time to pass.
+// instants already past, so nothing here waits for time to pass. The clock
+// needs nothing of the toolkit's GUI: without it, a run under faketime (see
+// CMakeLists.txt) leaves the machine's font caches alone, which fontconfig
+// would otherwise write anew for the faked date, under the other tests' feet.
 
 #include "alarm.h"
 #include "design.h"
@@ -230,5 +233,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestReelClock)
+QTEST_GUILESS_MAIN(TestReelClock)
 #include "tst_reelclock.moc"
