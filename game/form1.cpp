@@ -2,6 +2,7 @@
 
 #include "intervaltimer.h"
 #include "pictureview.h"
+#include "resultlabel.h"
 #include "toolkit.h"
 
 #include <QCloseEvent>
@@ -78,7 +79,7 @@ void Form1::Command4_Click()
         Label1->setText(kPerfect);
     else
         Label1->setText(kTryAgain);
-    Label1->setAccessibleDescription(Label1->text());
+    Label1->announce();
 }
 
 void Form1::Command5_Click()

@@ -77,6 +77,21 @@ read -r -a QUIT <<<"$(design_centre Command5)"
 read -r -a LABEL1 <<<"$(design_inside Label1)"
 readonly STOP1 STOP2 STOP3 QUIT LABEL1
 
+# The verdict as the result label shows it: "perfect" for the three glyphs of
+# 完璧!, "again" for the long line that asks for another round, "none" for
+# none; by how many columns of the label hold ink.
+verdict() { # window
+    local columns
+    columns=$(window_pixels "$1" columns "${LABEL1[@]}")
+    if [ "$columns" -eq 0 ]; then
+        echo none
+    elif [ "$columns" -lt 80 ]; then
+        echo perfect
+    else
+        echo again
+    fi
+}
+
 verdict_shows() { # the result label gets some text within a few seconds
     for _ in $(seq 50); do
         [ "$(ink_in "$1" "${LABEL1[@]}")" -gt 0 ] && return 0

@@ -24,12 +24,14 @@ APP_NAME = "stop-game"
 # Role and name of every control of the window, in no particular order. Roles
 # are compared as roles: their names for people change between releases of
 # the accessibility libraries ("push button" became "button").
-BUTTON, IMAGE, LABEL, FRAME = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_IMAGE,
-                               pyatspi.ROLE_LABEL, pyatspi.ROLE_FRAME)
+# The result label is a notification, which a screen reader speaks unasked.
+BUTTON, IMAGE, LABEL, NOTIFICATION, FRAME = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_IMAGE,
+                                             pyatspi.ROLE_LABEL, pyatspi.ROLE_NOTIFICATION,
+                                             pyatspi.ROLE_FRAME)
 EXPECTED = sorted(
     [(BUTTON, name) for name in ("スタート", "STOP 1", "STOP 2", "STOP 3", "QUIT")]
     + [(IMAGE, f"リール {reel}") for reel in (1, 2, 3)]
-    + [(LABEL, "結果")]
+    + [(NOTIFICATION, "結果")]
     + [(LABEL, caption) for caption in CAPTIONS]
     + [(IMAGE, caption) for caption in CAPTIONS]
 )
@@ -89,14 +91,18 @@ def main():
         action.doAction(names.index("Press"))
 
     faces = [control(IMAGE, f"リール {reel}") for reel in (1, 2, 3)]
-    result = control(LABEL, "結果")
+    result = control(NOTIFICATION, "結果")
+
+    def result_text():
+        text = result.queryText()
+        return text.getText(0, text.characterCount)
 
     def face_captions():
         return [face.description for face in faces]
 
     check("the faces open on 二男, 娘 and 長男: %s" % face_captions(),
           face_captions() == ["二男", "娘", "長男"])
-    check("no verdict yet", result.description == "")
+    check("no verdict yet", result.description == "" and result_text() == "")
 
     # Before any round the faces show three different pictures: STOP 3 says so.
     press("STOP 3")
@@ -125,6 +131,7 @@ def main():
     expected = PERFECT if len(set(stopped)) == 1 else TRY_AGAIN
     check("the verdict %r is read from the result label and matches the reels %s"
           % (verdict, stopped), verdict == expected)
+    check("...as the label's text too (%r)" % result_text(), result_text() == expected)
     for caption in face_captions():
         check("a stopped reel shows one of the four reel pictures (%s)" % caption,
               caption in CAPTIONS[:4])

@@ -1,5 +1,7 @@
 // What a screen reader hears: names of the buttons, the result label and the
-// reel faces, and the face descriptions that follow the pictures on every tick.
+// reel faces, the face descriptions that follow the pictures on every tick,
+// and the verdict as the result label's text. That each verdict is spoken as
+// it is written, the session tests hear from the screen reader itself.
 
 #include "designed.h"
 #include "form1.h"
@@ -42,7 +44,7 @@ private Q_SLOTS:
         QTest::newRow("QUIT") << QStringLiteral("Command5") << QAccessible::Button
                               << QStringLiteral("QUIT");
         QTest::newRow("result label")
-            << QStringLiteral("Label1") << QAccessible::StaticText << QStringLiteral("結果");
+            << QStringLiteral("Label1") << QAccessible::Notification << QStringLiteral("結果");
         QTest::newRow("face of reel 1")
             << QStringLiteral("Image1") << QAccessible::Graphic << QStringLiteral("リール 1");
         QTest::newRow("face of reel 2")
@@ -74,13 +76,21 @@ private Q_SLOTS:
         }
     }
 
+    // Read on request: the label's text is the verdict (and so is its
+    // description), under the label's own name.
     void test_theVerdictIsReadFromTheResultLabel()
     {
         Form1 form;
+        QAccessibleInterface *result = QAccessible::queryAccessibleInterface(form.Label1);
+        QVERIFY(result->textInterface());
+        QCOMPARE(result->textInterface()->characterCount(), 0);
         QCOMPARE(spoken(form.Label1, QAccessible::Description), QString());
         QTest::mouseClick(form.Command4, Qt::LeftButton);
+        QAccessibleTextInterface *text = result->textInterface();
+        QCOMPARE(text->text(0, text->characterCount()), design::tryAgain());
         QCOMPARE(spoken(form.Label1, QAccessible::Description), design::tryAgain());
         QCOMPARE(spoken(form.Label1, QAccessible::Name), QStringLiteral("結果"));
+        QVERIFY(result->state().readOnly);
     }
 
     // A face's description names who is on it, from the window opening and

@@ -7,6 +7,7 @@
 #include "intervaltimer.h"
 #include "pictureview.h"
 #include "reelclock.h"
+#include "resultlabel.h"
 #include "strip.h"
 #include "twips.h"
 
@@ -59,9 +60,11 @@ QPushButton *pushButton(QWidget *form, const QString &caption, const twips::Rect
     return button;
 }
 
-QLabel *label(QWidget *form, const QString &text, const twips::Rect &r, quint32 backColour)
+template<typename Label = QLabel>
+Label *label(QWidget *form, const QString &text, const twips::Rect &r, quint32 backColour)
 {
-    auto *label = new QLabel(text, form);
+    auto *label = new Label(form);
+    label->setText(text);
     label->setAutoFillBackground(true);
     QPalette palette = label->palette();
     palette.setColor(QPalette::Window, QColor(fromBgr(backColour)));
@@ -140,9 +143,9 @@ void Form1Design::setupUi(QWidget *Form1, std::unique_ptr<Alarm> alarm)
     Command1->setFont(fonts::msGothic(kStartFontPoints));
     Command1->setAccessibleName(QStringLiteral("スタート"));
 
-    Label1 = label(Form1, QString(), {1320, 3720, 3975, 495}, kWhite);
+    Label1 = label<ResultLabel>(Form1, QString(), {1320, 3720, 3975, 495}, kWhite);
     Label1->setFont(fonts::msPGothic(kVerdictFontPoints));
-    // Named even while empty; the verdict is read as its description.
+    // Named even while empty; the verdict is its text, and its description.
     Label1->setAccessibleName(QStringLiteral("結果"));
 
     Label2 = label(Form1, pictures::caption(0), {480, 4440, 855, 255}, kPaleYellow);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "resultlabel.h"
+
 #include <array>
 #include <memory>
 
@@ -22,7 +24,7 @@ public:
     QPushButton *Command4 = nullptr; // STOP of reel 3, and judge
     QPushButton *Command5 = nullptr; // QUIT
 
-    QLabel *Label1 = nullptr; // the verdict
+    ResultLabel *Label1 = nullptr; // the verdict
     QLabel *Label2 = nullptr; // captions of the legend row, one per strip picture
     QLabel *Label3 = nullptr;
     QLabel *Label4 = nullptr;

@@ -34,20 +34,6 @@ start_game() {
     window=$(game_window "$CLASS")
 }
 
-# The verdict as the result label shows it: "perfect" for the three glyphs of
-# 完璧!, "again" for the long line that asks for another round.
-verdict() {
-    local columns
-    columns=$(window_pixels "$window" columns "${LABEL1[@]}")
-    if [ "$columns" -eq 0 ]; then
-        echo none
-    elif [ "$columns" -lt 80 ]; then
-        echo perfect
-    else
-        echo again
-    fi
-}
-
 # True when the three faces show the same portrait: the portraits differ in
 # their mean colour far more than one portrait drawn at the three faces' sizes.
 same_pictures() {
@@ -130,11 +116,11 @@ check "二男 and 長男 are drawn differently" test "$second_son" != "$eldest_s
 # until one is, and every verdict is checked against the faces.
 xdotool key --window "$window" --delay 1 Tab Tab Tab space Tab Tab # STOP 3, and the focus back on Start
 sleep 0.5
-check "STOP 3 before any round asks for another" test "$(verdict)" = again
+check "STOP 3 before any round asks for another" test "$(verdict "$window")" = again
 perfect=0
 for attempt in 1 2 3 4 5 6; do
     play 0.34 0.165 0.165
-    shown=$(verdict)
+    shown=$(verdict "$window")
     if same_pictures; then expected=perfect; else expected=again; fi
     check "round $attempt aimed at perfect: the verdict ($shown) matches the faces ($expected)" \
         test "$shown" = "$expected"
@@ -145,7 +131,7 @@ for attempt in 1 2 3 4 5 6; do
 done
 check "a perfect round says 完璧!" test "$perfect" -eq 1
 play 0.34 0.34 0.29
-shown=$(verdict)
+shown=$(verdict "$window")
 if same_pictures; then faces=same; else faces=different; fi
 check "a losing round asks for another (the verdict: $shown)" test "$shown" = again
 check "and its faces show different portraits ($faces)" test "$faces" = different

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The game as a player who uses a screen reader hears it: Orca, the screen
+# reader of GNOME and of Debian's desktops, run in a real session, with its
+# debug file as the record of every line that it speaks. The game is played
+# from the keyboard alone: each button is named as the focus reaches it, and
+# each verdict is spoken as soon as it is given, a losing one and a perfect
+# one, the same verdict twice over too, in the label's own words; while the
+# reels turn, nothing is spoken unasked.
+#
+#   orca.sh x11|gnome PATH/TO/stop-game
+#
+# x11: a virtual X server with a window manager. gnome: GNOME's compositor
+# as a GNOME session runs it, where the game's window comes through Xwayland.
+set -uo pipefail
+. "$(dirname "$0")/sessions.sh"
+. "$(dirname "$0")/game.sh"
+session_begin "$@"
+kind=$1
+game=$2
+case "$kind" in
+x11) start_x11 || exit 1 ;;
+gnome) start_gnome || exit 1 ;;
+*) echo "usage: orca.sh x11|gnome PATH/TO/stop-game" >&2; exit 2 ;;
+esac
+[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || start_session_bus || exit 1
+start_a11y_bus || exit 1
+# A screen reader turns the toolkit's accessibility on by its own arrival.
+unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON
+
+perfect=$(design_line verdict perfect)
+again=$(design_line verdict again)
+
+# Orca runs once for each user, machine-wide, and will not start beside
+# another: where one still runs after some seconds (the user's own), there is
+# no Orca of this test's to hear. The other Orca tests take turns with this one.
+orcas() { pgrep -u "$(id -u)" -x orca; }
+if ! wait_for bash -c "! pgrep -u $(id -u) -x orca"; then
+    echo "skipped: Orca already runs for this user ($(orcas | tr '\n' ' '))"
+    exit 77
+fi
+
+# Orca speaks to no speech server here; what it would say is in its debug
+# file all the same. Without braille, it waits for no braille display. Its
+# debug file is written on a terminal of its own, which takes each line as it
+# comes (a file would wait for whole blocks), and recorded from there.
+record=$XDG_RUNTIME_DIR/orca.debug
+script -qfec "exec orca --debug-file=/dev/tty --disable=braille" "$record" >/dev/null 2>&1 &
+kill_on_exit+=("$!")
+check "Orca starts" wait_for grep -aq "Screen reader on\|Startup complete" "$record"
+orca=$(orcas | head -n 1)
+[ -z "$orca" ] || kill_on_exit+=("$orca")
+
+# Every line that Orca has spoken so far, one a line.
+spoken() {
+    grep -a "SPEECH OUTPUT: " "$record" | tr -d '\r' | sed "s/^.*SPEECH OUTPUT: '//; s/' *{.*\$//"
+}
+# Whether Orca has spoken a line holding TEXT, after the first N lines.
+says() { # n, text
+    spoken | tail -n "+$(($1 + 1))" | grep -qF -- "$2"
+}
+# What Orca has spoken after the first N lines, for a failure's message.
+said_after() { # n
+    spoken | tail -n "+$(($1 + 1))" | tr '\n' '|'
+}
+# Whether Orca speaks TEXT after the first N lines, within a few seconds.
+heard() { # n, text
+    wait_for says "$1" "$2"
+}
+# Checks that Orca speaks TEXT after the first N lines, and says what it spoke.
+check_heard() { # what, n, text
+    local status
+    heard "$2" "$3"
+    status=$?
+    check "$1 ($(said_after "$2"))" test "$status" -eq 0
+}
+
+"$game" &
+pid=$!
+kill_on_exit+=("$pid")
+window=$(game_window)
+check "the window appears" test -n "$window"
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+check "Orca names the window" wait_for says 0 "STOP"
+check_heard "...and the button that has the focus as it opens, スタート" 0 "スタート"
+
+# The buttons by name as the focus reaches each, round to Start again.
+for name in "STOP 1" "STOP 2" "STOP 3" "QUIT" "スタート"; do
+    before=$(spoken | wc -l)
+    xdotool key --window "$window" Tab
+    check_heard "Tab: Orca names the button $name" "$before" "$name"
+done
+
+# One round, from the keyboard: Space on Start, then Tab and Space on each
+# STOP in turn after the gaps given (seconds), and the focus round to Start.
+play() { # from Start to STOP 1, from STOP 1 to STOP 2, from STOP 2 to STOP 3
+    local keys=(key --window "$window" --delay 1)
+    xdotool "${keys[@]}" space sleep "$1" "${keys[@]}" Tab space sleep "$2" \
+        "${keys[@]}" Tab space sleep "$3" "${keys[@]}" Tab space "${keys[@]}" Tab Tab
+    sleep 0.5
+}
+
+# Before any round the faces show three different pictures: STOP 3 says so,
+# and says it again.
+before=$(spoken | wc -l)
+xdotool key --window "$window" --delay 1 Tab Tab Tab space
+check_heard "STOP 3 before any round: Orca speaks \"$again\"" "$before" "$again"
+before=$(spoken | wc -l)
+xdotool key --window "$window" --delay 1 space
+check_heard "...and speaks it again for the same verdict" "$before" "$again"
+xdotool key --window "$window" --delay 1 Tab Tab
+
+# Rounds aimed at a perfect one, all three reels on the daughter (reel 1
+# shows her from 300 to 400 ms after Start, reel 2 from 450 to 600, reel 3
+# from 600 to 800), played again until one is; and one aimed at a losing
+# one. Each verdict that the window shows is the one that Orca speaks.
+round() { # what, gaps
+    local what=$1 before spoken_verdict
+    shift
+    before=$(spoken | wc -l)
+    play "$@"
+    shown=$(verdict "$window")
+    if [ "$shown" = perfect ]; then spoken_verdict=$perfect; else spoken_verdict=$again; fi
+    check_heard "$what: Orca speaks the verdict that the window shows, \"$spoken_verdict\"" \
+        "$before" "$spoken_verdict"
+    # The reels turned for some 700 ms between Start and the STOPs, ticking
+    # a dozen times: none of that is spoken.
+    turning=$(spoken | tail -n "+$((before + 1))" | grep -v -F -e "$spoken_verdict" | grep -E "リール|二男|私|娘|妻|長男")
+    check "$what: nothing spoken of the turning reels${turning:+: $turning}" test -z "$turning"
+}
+for attempt in 1 2 3 4 5 6; do
+    round "round $attempt aimed at perfect" 0.34 0.165 0.165
+    [ "$shown" = perfect ] && break
+done
+check "a perfect round, its verdict spoken" test "$shown" = perfect
+round "a round aimed at losing" 0.34 0.34 0.29
+check "...which lost" test "$shown" = again
+
+xdotool key --window "$window" --delay 1 Shift+Tab space
+exit_status_of "$pid"
+status=$?
+check "QUIT, from the keyboard, ends the game with status 0 (was $status)" test "$status" -eq 0
+# Orca is ended before the next test would start its own.
+if [ -n "$orca" ]; then
+    kill "$orca" 2>/dev/null
+    timeout 10 tail --pid="$orca" -f /dev/null
+fi
+finish
