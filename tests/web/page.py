@@ -24,7 +24,7 @@ import browsers  # noqa: E402
 import webserver  # noqa: E402
 from browsers import click, keys, tap, wait_for  # noqa: E402
 from checks import check, finish  # noqa: E402
-from design import PERIODS, RECTS, SIZE, centre  # noqa: E402
+from design import CAPTIONS as WHO, PERIODS, RECTS, SIZE, TRY_AGAIN, centre  # noqa: E402
 
 # The window's controls, in pixels of its client area, as designed: where
 # clicks land, and what the window's pictures are read from.
@@ -465,6 +465,40 @@ def screen_reader_buttons(page):
         buttons = {n.get("name", {}).get("value", "") for n in tree
                    if n.get("role", {}).get("value") == "button" and not n.get("ignored")}
         check("...in Chromium's own accessibility tree too: %s" % sorted(buttons), BUTTON_NAMES <= buttons)
+    verdict_in_live_region(page)
+
+
+def verdict_in_live_region(page):
+    """The verdict, as STOP 3 gives it, in a live region of the page that a
+    screen reader speaks as it changes and reads on request, named as the
+    result label is; and what each reel shows, as its picture's description."""
+    page.click(STOP[2])
+    region = wait_for(lambda: page.browser.run("""
+        const root = document.getElementById('qt-shadow-container').shadowRoot;
+        const region = root.querySelector('[role=status]');
+        return region && region.textContent && {
+            text: region.textContent, name: region.getAttribute('aria-label'),
+            live: region.getAttribute('aria-live'), atomic: region.getAttribute('aria-atomic')};"""),
+        10, "verdict in a live region")
+    check("the verdict is in a live region of the page: %s" % region,
+          region == {"text": TRY_AGAIN, "name": "結果", "live": "polite", "atomic": "true"})
+    faces = page.browser.run("""
+        const root = document.getElementById('qt-shadow-container').shadowRoot;
+        return [1, 2, 3].map(reel => [...root.querySelectorAll('[aria-description]')]
+            .filter(e => e.textContent === 'リール ' + reel).map(e => e.getAttribute('aria-description'))[0]);""")
+    check("...and each reel's picture is described: %s" % faces, faces == [WHO[0], WHO[2], WHO[4]])
+    if page.browser.engine != "chromium":
+        return
+    tree = page.browser.cdp("Accessibility.getFullAXTree")["nodes"]
+    status = [n for n in tree if n.get("role", {}).get("value") == "status" and not n.get("ignored")]
+    live = [p.get("value", {}).get("value") for n in status for p in n.get("properties", [])
+            if p.get("name") == "live"]
+    texts = {n.get("name", {}).get("value", "") for n in tree if n.get("role", {}).get("value") in
+             ("StaticText", "staticText", "text")}
+    check("...in Chromium's own accessibility tree too: a status named %s, live %s, its text there (%s)"
+          % ([n.get("name", {}).get("value") for n in status], live, TRY_AGAIN in texts),
+          [n.get("name", {}).get("value") for n in status] == ["結果"] and live == ["polite"]
+          and TRY_AGAIN in texts)
 
 
 def desktop_checks(engine, server, references, work):
