@@ -7,11 +7,13 @@
 #       some lines in its own way.
 #   style.sh shell SHELLCHECK SOURCE_DIR   every shell script in the tree
 #       passes SHELLCHECK, with the settings of .shellcheckrc
+#   style.sh python PYFLAKES SOURCE_DIR   every Python file in the tree
+#       passes PYFLAKES: no name unused, undefined or imported twice
 #   style.sh missing TOOL   says that TOOL is missing and exits with 77, which
 #       ctest counts as skipped
 set -uo pipefail
 usage() {
-    echo "usage: style.sh format|shell TOOL FOLDER..., or style.sh missing TOOL" >&2
+    echo "usage: style.sh format|shell|python TOOL FOLDER..., or style.sh missing TOOL" >&2
     exit 2
 }
 [ $# -ge 2 ] || usage
@@ -42,6 +44,21 @@ shell)
         esac
     done)
     echo "${#scripts[@]} scripts"
+    cd "$src" && exec "$tool" "${scripts[@]}"
+    ;;
+python)
+    [ $# -eq 1 ] || usage
+    src=$(cd "$1" && pwd)
+    # Python by its name or by its first line (tools/subsetfont).
+    mapfile -t scripts < <(find "$src" -path "$src/build*" -prune -o -path "$src/obj-*" -prune -o -path "$src/.git" -prune -o \
+        -type f -print | sort | while read -r f; do
+        case "$f" in
+        *.py) echo "$f" ;;
+        *.cpp | *.h | *.sh | *.md | *.txt | *.png | *.bmp | *.xml) ;;
+        *) head -c 64 "$f" 2>/dev/null | head -n 1 | grep -qE '^#!.*\bpython3?\b' && echo "$f" ;;
+        esac
+    done)
+    echo "${#scripts[@]} Python files"
     cd "$src" && exec "$tool" "${scripts[@]}"
     ;;
 *) usage ;;
