@@ -95,11 +95,11 @@ protected:
     }
 };
 
-// In a browser, the user-interface font at the size that the desktops give
-// it. The toolkit's browser plugin offers its face at 12 points, where the
-// free desktops and Windows offer theirs at 9: the window's captions would
-// be drawn a third larger than on any desktop, and fill the labels that were
-// laid out for them.
+// In a browser, the user-interface font at the size that the window was laid
+// out for: 9 points, Windows' own and Qt's generic desktop theme's (GNOME's
+// default is 11, Plasma's 10). The toolkit's browser plugin offers its face
+// at 12 points: the window's captions would be drawn a third larger, and
+// fill the labels that were laid out for them.
 void desktopFontSize()
 {
     // Qt's generic desktop theme, and Windows itself.
