@@ -9,9 +9,7 @@
 set -uo pipefail
 . "$(dirname "$0")/sessions.sh"
 . "$(dirname "$0")/game.sh"
-session_begin "$@"
-start_x11 || exit 1
-game=$1
+begin_x11_test "$@"
 at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
 
 QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark "$game" &

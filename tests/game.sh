@@ -4,6 +4,16 @@
 # the window's pixels say, and playing and ending a round. Source it after
 # sessions.sh, which starts the display.
 
+# The opening of a test of the game in a session of its own on a virtual X
+# server (sessions.sh): `game` is the program to test, the test's first
+# argument.
+begin_x11_test() { # the test's own arguments
+    session_begin "$@"
+    start_x11 || exit 1
+    # shellcheck disable=SC2034 # for the test that calls this
+    game=$1
+}
+
 # The design that the game is held to: its controls, in pixels.
 . "$(dirname "${BASH_SOURCE[0]}")/../reference/design.sh"
 

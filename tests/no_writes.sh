@@ -14,9 +14,7 @@
 set -uo pipefail
 . "$(dirname "$0")/sessions.sh"
 . "$(dirname "$0")/game.sh"
-session_begin "$@"
-start_x11 || exit 1
-game=$1
+begin_x11_test "$@"
 
 # Plays a round under the tracer and checks the trace; the environment given
 # is the session's, changed by the assignments given ("NAME=value", or "-NAME"

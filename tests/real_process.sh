@@ -8,9 +8,7 @@
 set -uo pipefail
 . "$(dirname "$0")/sessions.sh"
 . "$(dirname "$0")/game.sh"
-session_begin "$@"
-start_x11 || exit 1
-game=$1
+begin_x11_test "$@"
 
 play_and_end "$game" QUIT
 play_and_end "$game" "close request"
