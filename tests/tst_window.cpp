@@ -97,6 +97,17 @@ QPalette darkPalette()
     return dark;
 }
 
+// Every label with its back colour as designed: the verdict on white, the
+// captions on pale yellow.
+void labelRows()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRgb>("back");
+    QTest::newRow("the verdict, on white") << QStringLiteral("Label1") << kWhite;
+    for (const char *name : {"Label2", "Label3", "Label4", "Label5", "Label6"})
+        QTest::newRow(name) << QString::fromLatin1(name) << kPaleYellow;
+}
+
 } // namespace
 
 class TestWindow : public QObject
@@ -177,14 +188,7 @@ private Q_SLOTS:
         }
     }
 
-    void test_labelsAreOpaqueBorderlessLeftAlignedAndKeepTheirSize_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QRgb>("back");
-        QTest::newRow("Label1, white") << QStringLiteral("Label1") << kWhite;
-        for (const char *name : {"Label2", "Label3", "Label4", "Label5", "Label6"})
-            QTest::newRow(name) << QString::fromLatin1(name) << kPaleYellow;
-    }
+    void test_labelsAreOpaqueBorderlessLeftAlignedAndKeepTheirSize_data() { labelRows(); }
     void test_labelsAreOpaqueBorderlessLeftAlignedAndKeepTheirSize()
     {
         QFETCH(QString, name);
@@ -210,14 +214,7 @@ private Q_SLOTS:
     // The labels keep their light backgrounds under any palette, so their text
     // keeps the dark colour it was designed with and stays readable (WCAG AA,
     // 4.5:1); the buttons still follow the platform's palette.
-    void test_labelsStayReadableUnderADarkPalette_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QRgb>("back");
-        QTest::newRow("the verdict, on white") << QStringLiteral("Label1") << kWhite;
-        for (const char *name : {"Label2", "Label3", "Label4", "Label5", "Label6"})
-            QTest::newRow(name) << QString::fromLatin1(name) << kPaleYellow;
-    }
+    void test_labelsStayReadableUnderADarkPalette_data() { labelRows(); }
     void test_labelsStayReadableUnderADarkPalette()
     {
         QFETCH(QString, name);
