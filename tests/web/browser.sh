@@ -3,7 +3,8 @@
 # and WebKitGTK load the folder from nginx on this machine, served as the
 # game's own nginx.conf serves it, and play it as a player would, from
 # screenshots and input at pixel positions, on a desktop's screen and on a
-# phone's (tests/web/page.py).
+# phone's (tests/web/page.py); and Orca, the screen reader, reading Firefox
+# (tests/web/orca.sh).
 #
 #   browser.sh FOLDER SCREENSHOT [ENGINE...]
 #
@@ -18,3 +19,12 @@ shift 2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 HOME=$work /usr/bin/python3 "$here/page.py" "$folder" "$work" "$screenshot" "$@"
+status=$?
+# And Orca, reading Firefox, where Firefox is among the engines tested.
+if [ $# -eq 0 ] || [[ " $* " == *" firefox "* ]]; then
+    "$here/orca.sh" "$folder"
+    orca=$?
+    # 77: skipped, where the user's own Orca runs.
+    [ "$orca" -eq 0 ] || [ "$orca" -eq 77 ] || status=1
+fi
+exit "$status"
