@@ -46,7 +46,12 @@ fi
 record=$XDG_RUNTIME_DIR/orca.debug
 script -qfec "exec orca --debug-file=/dev/tty --disable=braille" "$record" >/dev/null 2>&1 &
 kill_on_exit+=("$!")
-check "Orca starts" wait_for grep -aq "Screen reader on\|Startup complete" "$record"
+# Orca has started once it waits for events (Orca 43 says "Starting
+# registry", 48 "Starting Atspi main event loop"), not as soon as it says
+# "Screen reader on": a window that opens in between is one that it has
+# found for itself as it started, not one that it saw appear, and it names
+# neither the window nor its focus.
+check "Orca starts" wait_for grep -aq -e "ORCA: Starting registry" -e "ORCA: Starting Atspi main event loop" "$record"
 orca=$(orcas | head -n 1)
 [ -z "$orca" ] || kill_on_exit+=("$orca")
 

@@ -30,7 +30,8 @@ fi
 record=$XDG_RUNTIME_DIR/orca.debug
 script -qfec "exec orca --debug-file=/dev/tty --disable=braille" "$record" >/dev/null 2>&1 &
 kill_on_exit+=("$!")
-check "Orca starts" wait_for grep -aq "Screen reader on\|Startup complete" "$record"
+# Orca has started once it waits for events (see ../orca.sh).
+check "Orca starts" wait_for grep -aq -e "ORCA: Starting registry" -e "ORCA: Starting Atspi main event loop" "$record"
 orca=$(pgrep -u "$(id -u)" -x orca | head -n 1)
 [ -z "$orca" ] || kill_on_exit+=("$orca")
 

@@ -19,8 +19,11 @@
         Object.defineProperty(Navigator.prototype, 'language', {get: () => languages[0]});
     }
 
+    // An error is sent with its name and message as well as its stack:
+    // JavaScriptCore's stack names neither.
+    const told = p => (p instanceof Error ? p.name + ': ' + p.message + '\n' + (p.stack || '') : String(p));
     const report = (kind, parts) => navigator.sendBeacon('/report?' + new URLSearchParams({
-        kind, text: parts.map(p => (p instanceof Error ? p.stack || p.message : String(p))).join(' ').slice(0, 1500),
+        kind, text: parts.map(told).join(' ').slice(0, 1500),
     }));
     for (const level of ['error', 'warn', 'info', 'log', 'debug']) {
         const original = console[level];
