@@ -88,13 +88,6 @@ def keys(*names):
     return [{"type": "key", "id": "keyboard", "actions": steps}]
 
 
-def unloading(error):
-    """Whether a driver's error says that the page went away under a script:
-    WebKit's and Firefox's say "no such frame", Chromium's that the script
-    was "aborted by navigation"."""
-    return any(words in str(error) for words in ("no such frame", "aborted by navigation"))
-
-
 class NotDrawing(RuntimeError):
     """A browser that started, but whose window draws no frames."""
 
@@ -105,8 +98,41 @@ class PageLost(RuntimeError):
     be asked of that page."""
 
 
+class PageLeft(RuntimeError):
+    """A script met the page as it went away (a reload, a link): that is
+    the page being left, not a fault, and the next script goes to the page
+    that comes next."""
+
+
+# What the drivers say of a page that has gone, word for word: each error
+# of theirs is told apart here alone.
+SAID = [
+    # WebKit's and Firefox's drivers, and Chromium's.
+    (PageLeft, ("no such frame", "aborted by navigation")),
+    # chromedriver and WebKitWebDriver, to the command after a crash; and
+    # Firefox, whose tab shows its own page in the crashed one's place,
+    # which runs in the browser's process, not the page's.
+    (PageLost, ("page crash or hang", "parent process browsing context")),
+]
+
+
+def driver_error(said):
+    """The exception for a driver's error message."""
+    for kind, wordings in SAID:
+        if any(words in said for words in wordings):
+            return kind(said)
+    return RuntimeError(said)
+
+
+def read(path):
+    with open(path, errors="replace") as f:
+        return f.read()
+
+
 class Browser:
-    """One browser with one page. Subclasses speak its protocol."""
+    """One browser with one page. Subclasses speak its protocol, and start
+    the browser in `launch`: every process that it starts is the browser's
+    own from then on, and `quit` ends them, however far it got."""
 
     engine = None
     touch = True  # whether it takes touch input
@@ -114,6 +140,8 @@ class Browser:
     def __init__(self, work):
         self.work = work
         self.processes = []
+
+    def launch(self, **options): raise NotImplementedError
 
     # What each engine implements.
     def open(self, url): raise NotImplementedError
@@ -154,18 +182,13 @@ class Browser:
         the driver says so; that is the page being left, not a fault, and
         the next script goes to the new page."""
         self.run("window.stopTestLeft = true")
-        try:
+        with contextlib.suppress(PageLeft):
             self.run(body)
-        except RuntimeError as error:
-            if not unloading(error):
-                raise
 
         def arrived():
             try:
                 return self.run("return !window.stopTestLeft && document.readyState === 'complete'")
-            except RuntimeError as error:
-                if not unloading(error):
-                    raise
+            except PageLeft:
                 return False
         wait_for(arrived, 60, "next page")
 
@@ -183,7 +206,7 @@ class Browser:
                           round((x + w) * scale), round((y + h) * scale)))
 
     def quit(self):
-        for process in reversed(getattr(self, "processes", [])):
+        for process in reversed(self.processes):
             with contextlib.suppress(ProcessLookupError):
                 os.killpg(process.pid, signal.SIGTERM)
             try:
@@ -202,6 +225,8 @@ class Browser:
 
 class WebDriverBrowser(Browser):
     """A browser behind a WebDriver server, spoken to over HTTP."""
+
+    session = None
 
     def connect(self, port, capabilities):
         self.base = "http://127.0.0.1:%d" % port
@@ -223,25 +248,21 @@ class WebDriverBrowser(Browser):
         try:
             with urllib.request.urlopen(request, timeout=180) as response:
                 return json.load(response)["value"]
-        except urllib.error.HTTPError as error:
-            value = json.load(error)["value"]
+        except urllib.error.HTTPError as failure:
+            value = json.load(failure)["value"]
             said = "%s %s: %s" % (method, path, value)
-            if path.startswith(getattr(self, "session", "/none/")) and self.lost(value):
+            if self.session and path.startswith(self.session) and self.lost_under(value):
                 raise PageLost(said) from None
-            raise RuntimeError(said) from None
+            raise driver_error(said) from None
 
-    def lost(self, value):
-        """Whether a command's error is the page's process gone. The command
-        that was under way gets an "unknown error" (WebKit's: "Could not
-        parse script result" for a script whose result never came, nothing at
-        all for a page being opened); the browser says what happened in its
-        log, and the driver to the next command ("session deleted because of
-        page crash or hang"), each a moment later."""
-        if not isinstance(value, dict):
-            return False
-        if "page crash or hang" in value.get("message", ""):
-            return True
-        if value.get("error") != "unknown error":
+    def lost_under(self, value):
+        """Whether a command that failed with no word of why was under way as
+        the page's process went. It gets an "unknown error" (WebKit's: "Could
+        not parse script result" for a script whose result never came,
+        nothing at all for a page being opened); the browser says what
+        happened in its log, and the driver to the next command, each a
+        moment later."""
+        if not isinstance(value, dict) or value.get("error") != "unknown error":
             return False
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline:
@@ -249,8 +270,8 @@ class WebDriverBrowser(Browser):
                 return True
             try:
                 urllib.request.urlopen(self.base + self.session + "/url", timeout=30).close()
-            except urllib.error.HTTPError as error:
-                if "page crash or hang" in str(json.load(error)["value"]):
+            except urllib.error.HTTPError as failure:
+                if isinstance(driver_error(str(json.load(failure)["value"])), PageLost):
                     return True
             except OSError:
                 return False
@@ -291,11 +312,10 @@ class WebDriverBrowser(Browser):
 class Chromium(WebDriverBrowser):
     engine = "chromium"
 
-    def __init__(self, work, scale=1, language="en-US", width=900, height=700, trusted_key=None):
-        super().__init__(work)
+    def launch(self, scale=1, language="en-US", width=900, height=700, trusted_key=None):
         port = free_port()
         self.spawn(["/usr/bin/chromedriver", "--port=%d" % port], log="chromedriver.log")
-        profile = tempfile.mkdtemp(prefix="chromium-", dir=work)
+        profile = tempfile.mkdtemp(prefix="chromium-", dir=self.work)
         # As the machine's probe starts it: no connection of its own to anyone.
         args = ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -346,8 +366,7 @@ class WebKit(WebDriverBrowser):
     phone."""
     engine = "webkit"
 
-    def __init__(self, work, scale=1, language=None, width=900, height=700, screen=None):
-        super().__init__(work)
+    def launch(self, scale=1, language=None, width=900, height=700, screen=None):
         self.scale = scale
         display = self.start_display(screen or (1280, 1024), scale)
         # Skia paints the page and its canvas on the processor, as WebKitGTK
@@ -438,6 +457,7 @@ class Firefox(Browser):
     """Firefox ESR, headless, through WebDriver BiDi. Headless Firefox draws
     WebGL, which the game's window needs, only when told to twice over."""
     engine = "firefox"
+    socket = None  # WebDriver BiDi, once Firefox offers it
 
     PREFERENCES = {
         "webgl.force-enabled": True,
@@ -460,9 +480,8 @@ class Firefox(Browser):
         "remote.prefs.recommended": True,
     }
 
-    def __init__(self, work, scale=1, language="en-US", width=900, height=700):
-        super().__init__(work)
-        profile = tempfile.mkdtemp(prefix="firefox-", dir=work)
+    def launch(self, scale=1, language="en-US", width=900, height=700):
+        profile = tempfile.mkdtemp(prefix="firefox-", dir=self.work)
         preferences = dict(self.PREFERENCES, **{"intl.accept_languages": language,
                                                "layout.css.devPixelsPerPx": str(scale)})
         with open(os.path.join(profile, "user.js"), "w") as f:
@@ -472,7 +491,7 @@ class Firefox(Browser):
                    MOZ_HEADLESS_HEIGHT=str(height))
         self.spawn(["firefox-esr", "--headless", "--no-remote", "--profile", profile,
                     "--remote-debugging-port=0", "about:blank"], env=env, log="firefox.log")
-        url = wait_for(lambda: re.search(r"ws://[\d.:]+", open(os.path.join(work, "firefox.log")).read()),
+        url = wait_for(lambda: re.search(r"ws://[\d.:]+", read(os.path.join(self.work, "firefox.log"))),
                        60, "WebDriver BiDi from Firefox").group(0)
         import websocket  # Debian: python3-websocket
         self.socket = websocket.create_connection(url + "/session", timeout=180, suppress_origin=True)
@@ -496,12 +515,7 @@ class Firefox(Browser):
             if message.get("id") != self.next_id:
                 continue
             if message.get("type") == "error":
-                said = "%s: %s: %s" % (method, message["error"], message.get("message"))
-                # A tab whose process crashed shows Firefox's own page in its
-                # place, which runs in the browser's process, not the page's.
-                if "parent process browsing context" in str(message.get("message")):
-                    raise PageLost(said)
-                raise RuntimeError(said)
+                raise driver_error("%s: %s: %s" % (method, message["error"], message.get("message")))
             return message["result"]
 
     def open(self, url):
@@ -548,8 +562,10 @@ class Firefox(Browser):
         return logged
 
     def quit(self):
-        with contextlib.suppress(Exception):
-            self.bidi("session.end", {})
+        if self.socket:
+            with contextlib.suppress(Exception):
+                self.bidi("session.end", {})
+            self.socket.close()
         super().quit()
 
 
@@ -564,9 +580,9 @@ def start(engine, work, **options):
     # profile goes with it, however it ends.
     try:
         for attempt in (1, 2):
-            browser = kind.__new__(kind)
+            browser = kind(folder)
             try:
-                browser.__init__(folder, **options)
+                browser.launch(**options)
                 break
             except NotDrawing as error:
                 print("note: %s started, but %s; its logs: %s" % (engine, error, browser.logs()),
