@@ -62,6 +62,15 @@
         return;
     }
 
+    // A fault of the program's own (a trap: memory out of bounds, code that
+    // cannot be reached) ends it in whichever of its callbacks the browser
+    // was running, and the browser tells the page alone: the loader never
+    // hears of it, and the window would stand still with no word of why.
+    window.addEventListener('error', event => {
+        if (event.error instanceof WebAssembly.RuntimeError)
+            say(text.crashed(event.error.message), true);
+    });
+
     // The program, fetched once and compiled while it downloads, for the
     // toolkit's loader to start. (A preload in the page would start it a
     // round trip sooner, but WebKit never hands a preload to a script's

@@ -568,6 +568,18 @@ def desktop_checks(engine, server, references, work):
         check("...which opens the game anew", page.window().size == SIZE)
         console_is_clean(browser, server, "%s, from load to QUIT and Play again" % engine)
 
+        # The program stopped by a fault of its own, a trap in one of its
+        # callbacks, as the browser reports one: the page says so, with a
+        # way to play again, instead of a window that no longer moves.
+        browser.run("window.dispatchEvent(new ErrorEvent('error', {"
+                    "error: new WebAssembly.RuntimeError('unreachable'), message: 'unreachable'}))")
+        wait_for(lambda: browser.run("return document.getElementById('game').hidden"), 10, "end")
+        again = browser.run("const b = document.querySelector('#status button'); return b && b.textContent")
+        check("a fault of the program's own ends the game, and the page says so (%s), with %s"
+              % (page.message(), again),
+              page.message() == "The game stopped with an error: unreachable." and again == "Play again")
+        server.requests()  # the test's own report of the fault
+
 
 def dense_screen_checks(engine, server, references, work):
     """Two device pixels a CSS pixel, as most laptops and every phone have."""
