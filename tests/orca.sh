@@ -30,34 +30,11 @@ unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON
 perfect=$(design_line verdict perfect)
 again=$(design_line verdict again)
 
-# Orca runs once for each user, machine-wide, and will not start beside
-# another: where one still runs after some seconds (the user's own), there is
-# no Orca of this test's to hear. The other Orca tests take turns with this one.
-orcas() { pgrep -u "$(id -u)" -x orca; }
-if ! wait_for bash -c "! pgrep -u $(id -u) -x orca"; then
-    echo "skipped: Orca already runs for this user ($(orcas | tr '\n' ' '))"
-    exit 77
-fi
-
-# Orca speaks to no speech server here; what it would say is in its debug
-# file all the same. Without braille, it waits for no braille display. Its
-# debug file is written on a terminal of its own, which takes each line as it
-# comes (a file would wait for whole blocks), and recorded from there.
-record=$XDG_RUNTIME_DIR/orca.debug
-script -qfec "exec orca --debug-file=/dev/tty --disable=braille" "$record" >/dev/null 2>&1 &
-kill_on_exit+=("$!")
-# Orca has started once it waits for events (Orca 43 says "Starting
-# registry", 48 "Starting Atspi main event loop"), not as soon as it says
-# "Screen reader on": a window that opens in between is one that it has
-# found for itself as it started, not one that it saw appear, and it names
-# neither the window nor its focus.
-check "Orca starts" wait_for grep -aq -e "ORCA: Starting registry" -e "ORCA: Starting Atspi main event loop" "$record"
-orca=$(orcas | head -n 1)
-[ -z "$orca" ] || kill_on_exit+=("$orca")
+check "Orca starts" start_orca
 
 # Every line that Orca has spoken so far, one a line.
 spoken() {
-    grep -a "SPEECH OUTPUT: " "$record" | tr -d '\r' | sed "s/^.*SPEECH OUTPUT: '//; s/' *{.*\$//"
+    grep -a "SPEECH OUTPUT: " "$orca_record" | tr -d '\r' | sed "s/^.*SPEECH OUTPUT: '//; s/' *{.*\$//"
 }
 # Whether Orca has spoken a line holding TEXT, after the first N lines.
 says() { # n, text
@@ -144,9 +121,5 @@ xdotool key --window "$window" --delay 1 Shift+Tab space
 exit_status_of "$pid"
 status=$?
 check "QUIT, from the keyboard, ends the game with status 0 (was $status)" test "$status" -eq 0
-# Orca is ended before the next test would start its own.
-if [ -n "$orca" ]; then
-    kill "$orca" 2>/dev/null
-    timeout 10 tail --pid="$orca" -f /dev/null
-fi
+end_orca
 finish

@@ -9,6 +9,7 @@
 #   start_weston       a Wayland compositor with no X server at all
 #   start_session_bus  a D-Bus session bus, as every desktop session has
 #   start_a11y_bus     the accessibility bus that screen readers read
+#   start_orca         Orca, the screen reader, on that bus (end_orca ends it)
 #
 # Each test gets a runtime folder and a home of its own, and everything it
 # started is stopped when it ends.
@@ -121,6 +122,45 @@ start_a11y_bus() {
     wait_for dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress || return 1
     # Qt then talks to the bus whether or not a screen reader has asked for it yet.
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+
+# Orca, the screen reader, with its debug file as the record of every line
+# that it speaks ($orca_record). Orca runs once a user, machine-wide: one
+# started beside another (the user's own, another test's) ends at once, and
+# one started with --replace ends the other. So it runs in a PID namespace
+# of its own, where it sees no other; the buses, the display and the files
+# that it uses are this test's all the same. It speaks to no speech server
+# here; what it would say is in its debug file all the same. Without
+# braille, it waits for no braille display. The debug file is written on a
+# terminal of its own, which takes each line as it comes (a file would wait
+# for whole blocks), and recorded from there.
+#
+# Orca has started once it waits for events (Orca 43 says "Starting
+# registry", 48 "Starting Atspi main event loop"), not as soon as it says
+# "Screen reader on": a window that opens in between is one that it finds
+# for itself as it starts, not one that it sees appear, and it names neither
+# the window nor its focus.
+start_orca() {
+    local as_user=()
+    [ "$(id -u)" -eq 0 ] || as_user=(--map-current-user)
+    orca_record=$XDG_RUNTIME_DIR/orca.debug
+    # The namespace's first process is a shell, which reaps every process
+    # left to it as the first process must (script would spin on them). Its
+    # /proc, where pgrep looks, is the namespace's own, mounted in a copy of
+    # the machine's mounts: propagation is left as it is, which a chroot,
+    # whose root is no mount, needs; the new /proc is private all the same.
+    unshare "${as_user[@]}" --pid --mount-proc --propagation unchanged --kill-child bash -c \
+        'script -qfec "exec orca --debug-file=/dev/tty --disable=braille" "$1" & wait' _ "$orca_record" \
+        >/dev/null 2>&1 &
+    orca_namespace=$!
+    kill_on_exit+=("$orca_namespace")
+    wait_for grep -aq -e "ORCA: Starting registry" -e "ORCA: Starting Atspi main event loop" "$orca_record"
+}
+
+# Ends Orca, and all that it started, before the test ends.
+end_orca() {
+    kill "$orca_namespace" 2>/dev/null
+    timeout 10 tail --pid="$orca_namespace" -f /dev/null
 }
 
 # check and finish.

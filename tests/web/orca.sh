@@ -22,21 +22,10 @@ start_a11y_bus || exit 1
 unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON
 again=$(design_line verdict again)
 
-# Orca runs once a user, machine-wide (see ../orca.sh).
-if ! wait_for bash -c "! pgrep -u $(id -u) -x orca"; then
-    echo "skipped: Orca already runs for this user"
-    exit 77
-fi
-record=$XDG_RUNTIME_DIR/orca.debug
-script -qfec "exec orca --debug-file=/dev/tty --disable=braille" "$record" >/dev/null 2>&1 &
-kill_on_exit+=("$!")
-# Orca has started once it waits for events (see ../orca.sh).
-check "Orca starts" wait_for grep -aq -e "ORCA: Starting registry" -e "ORCA: Starting Atspi main event loop" "$record"
-orca=$(pgrep -u "$(id -u)" -x orca | head -n 1)
-[ -z "$orca" ] || kill_on_exit+=("$orca")
+check "Orca starts" start_orca
 
 spoken() {
-    grep -a "SPEECH OUTPUT: " "$record" | tr -d '\r' | sed "s/^.*SPEECH OUTPUT: '//; s/' *{.*\$//"
+    grep -a "SPEECH OUTPUT: " "$orca_record" | tr -d '\r' | sed "s/^.*SPEECH OUTPUT: '//; s/' *{.*\$//"
 }
 says() { # n, text: whether Orca has spoken TEXT after its first N lines
     spoken | tail -n "+$(($1 + 1))" | grep -qF -- "$2"
@@ -102,8 +91,5 @@ before=$(spoken | wc -l)
 press Return
 check_heard "STOP 3 pressed: Orca speaks the verdict, \"$again\"" "$before" "$again"
 
-if [ -n "$orca" ]; then
-    kill "$orca" 2>/dev/null
-    timeout 10 tail --pid="$orca" -f /dev/null
-fi
+end_orca
 finish
