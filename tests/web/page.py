@@ -578,7 +578,10 @@ def desktop_checks(engine, server, references, work):
         check("a fault of the program's own ends the game, and the page says so (%s), with %s"
               % (page.message(), again),
               page.message() == "The game stopped with an error: unreachable." and again == "Play again")
-        server.requests()  # the test's own report of the fault
+        # The test's own report of the fault, which the next part must not
+        # count: sent as the page saw it, it may arrive a moment later.
+        wait_for(lambda: any("/report?kind=uncaught" in r["request"] for r in server.requests()), 10,
+                 "the test's report of the fault")
 
 
 def dense_screen_checks(engine, server, references, work):
