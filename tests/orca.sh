@@ -14,6 +14,8 @@
 set -uo pipefail
 . "$(dirname "$0")/sessions.sh"
 . "$(dirname "$0")/game.sh"
+# Orca may take long to start (sessions.sh).
+session_limit=300
 session_begin "$@"
 kind=$1
 game=$2

@@ -14,9 +14,12 @@
 # Each test gets a runtime folder and a home of its own, and everything it
 # started is stopped when it ends.
 
+# A test that may take longer than 150 s on a loaded machine (Orca's own
+# start alone has taken more than 30 s beside a full load) sets
+# session_limit, in seconds, before it begins.
 session_begin() {
     if [ -z "${STOP_SESSION_TIMEOUT:-}" ]; then
-        STOP_SESSION_TIMEOUT=150 exec timeout 150 "$0" "$@"
+        STOP_SESSION_TIMEOUT=${session_limit:-150} exec timeout "${session_limit:-150}" "$0" "$@"
     fi
     export XDG_RUNTIME_DIR HOME
     XDG_RUNTIME_DIR=$(mktemp -d)
@@ -154,7 +157,16 @@ start_orca() {
         >/dev/null 2>&1 &
     orca_namespace=$!
     kill_on_exit+=("$orca_namespace")
-    wait_for grep -aq -e "ORCA: Starting registry" -e "ORCA: Starting Atspi main event loop" "$orca_record"
+    # Orca starts slowly on a loaded machine: up to two minutes.
+    local _
+    for _ in $(seq 1200); do
+        grep -aq -e "ORCA: Starting registry" -e "ORCA: Starting Atspi main event loop" "$orca_record" 2>/dev/null &&
+            return 0
+        kill -0 "$orca_namespace" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "Orca did not start; it said: $(tail -n 5 "$orca_record" 2>/dev/null | tr -d '\r')" >&2
+    return 1
 }
 
 # Ends Orca, and all that it started, before the test ends.

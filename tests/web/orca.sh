@@ -15,6 +15,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 folder=$(cd "$1" && pwd)
 . "$here/../sessions.sh"
 . "$here/../../reference/design.sh"
+# Orca may take long to start (sessions.sh).
+session_limit=300
 session_begin "$@"
 start_x11 || exit 1
 start_session_bus || exit 1
