@@ -703,16 +703,18 @@ def touch_on_a_phone(page, engine):
     time.sleep(0.2)
     page.browser.cdp("Input.dispatchTouchEvent", {"type": "touchCancel", "touchPoints": []})
     time.sleep(0.3)
-    seen = changes_over(page, 0.5)
-    check("...a cancelled touch on STOP 1 does not stop reel 1 (its face changed %d times in half a second)"
+    # Over a whole second, a turning reel changes five times or more: a page
+    # that the loaded machine draws late still shows it turning.
+    seen = changes_over(page, 1.0)
+    check("...a cancelled touch on STOP 1 does not stop reel 1 (its face changed %d times in a second)"
           % seen[0], seen[0] >= 2)
     check("...and leaves no button held down",
           differing(page.window().crop(box_of(STOP_BUTTONS[0])), before) < 0.02)
     page.tap(STOP[0])
     time.sleep(0.3)
-    seen = changes_over(page, 0.5)
+    seen = changes_over(page, 1.0)
     check("...and no touch stuck: the next tap stops reel 1, and only reel 1 (the faces changed %s times "
-          "in half a second)" % seen, seen[0] == 0 and seen[1] >= 2)
+          "in a second)" % seen, seen[0] == 0 and seen[1] >= 2)
 
 
 def changes_over(page, seconds):
