@@ -36,6 +36,8 @@ session_begin() {
 
 session_end() {
     local pid
+    # Orca's namespace ends only with unshare's own end (end_orca).
+    [ -z "${orca_namespace:-}" ] || end_orca
     for pid in "${kill_on_exit[@]}"; do
         kill "$pid" 2>/dev/null
     done
@@ -156,7 +158,6 @@ start_orca() {
         'script -qfec "exec orca --debug-file=/dev/tty --disable=braille" "$1" & wait' _ "$orca_record" \
         >/dev/null 2>&1 &
     orca_namespace=$!
-    kill_on_exit+=("$orca_namespace")
     # Orca starts slowly on a loaded machine: up to two minutes.
     local _
     for _ in $(seq 1200); do
@@ -169,10 +170,13 @@ start_orca() {
     return 1
 }
 
-# Ends Orca, and all that it started, before the test ends.
+# Ends Orca, and all that it started, before the test ends. unshare ignores
+# SIGTERM while it waits for the namespace, and passes nothing on: only its
+# own end, by SIGKILL, ends what runs there (--kill-child).
 end_orca() {
-    kill "$orca_namespace" 2>/dev/null
-    timeout 10 tail --pid="$orca_namespace" -f /dev/null
+    kill -KILL "$orca_namespace" 2>/dev/null
+    wait "$orca_namespace" 2>/dev/null
+    orca_namespace=
 }
 
 # check and finish.
