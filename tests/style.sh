@@ -30,35 +30,25 @@ format)
     echo "${#sources[@]} files"
     exec "$tool" --dry-run --Werror "${sources[@]}"
     ;;
-shell)
+shell | python)
     [ $# -eq 1 ] || usage
     src=$(cd "$1" && pwd)
-    # Scripts by their name or by their first line; sessions.sh, which the
-    # tests source, says its shell in a directive.
+    # Scripts by their name or by their first line: sessions.sh, which the
+    # tests source, says its shell in a directive; tools/subsetfont is Python.
+    if [ "$check" = shell ]; then
+        suffix=sh interpreter='(ba)?sh' what=scripts
+    else
+        suffix=py interpreter='python3?' what="Python files"
+    fi
     mapfile -t scripts < <(find "$src" -path "$src/build*" -prune -o -path "$src/obj-*" -prune -o -path "$src/.git" -prune -o \
         -type f -print | sort | while read -r f; do
         case "$f" in
-        *.sh) echo "$f" ;;
-        *.cpp | *.h | *.py | *.md | *.txt | *.png | *.bmp | *.xml) ;;
-        *) head -c 64 "$f" 2>/dev/null | head -n 1 | grep -qE '^#!.*\b(ba)?sh\b' && echo "$f" ;;
+        *."$suffix") echo "$f" ;;
+        *.cpp | *.h | *.sh | *.py | *.md | *.txt | *.png | *.bmp | *.xml) ;;
+        *) head -c 64 "$f" 2>/dev/null | head -n 1 | grep -qE "^#!.*\b$interpreter\b" && echo "$f" ;;
         esac
     done)
-    echo "${#scripts[@]} scripts"
-    cd "$src" && exec "$tool" "${scripts[@]}"
-    ;;
-python)
-    [ $# -eq 1 ] || usage
-    src=$(cd "$1" && pwd)
-    # Python by its name or by its first line (tools/subsetfont).
-    mapfile -t scripts < <(find "$src" -path "$src/build*" -prune -o -path "$src/obj-*" -prune -o -path "$src/.git" -prune -o \
-        -type f -print | sort | while read -r f; do
-        case "$f" in
-        *.py) echo "$f" ;;
-        *.cpp | *.h | *.sh | *.md | *.txt | *.png | *.bmp | *.xml) ;;
-        *) head -c 64 "$f" 2>/dev/null | head -n 1 | grep -qE '^#!.*\bpython3?\b' && echo "$f" ;;
-        esac
-    done)
-    echo "${#scripts[@]} Python files"
+    echo "${#scripts[@]} $what"
     cd "$src" && exec "$tool" "${scripts[@]}"
     ;;
 *) usage ;;
