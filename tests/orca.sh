@@ -34,30 +34,6 @@ again=$(design_line verdict again)
 
 check "Orca starts" start_orca
 
-# Every line that Orca has spoken so far, one a line.
-spoken() {
-    grep -a "SPEECH OUTPUT: " "$orca_record" | tr -d '\r' | sed "s/^.*SPEECH OUTPUT: '//; s/' *{.*\$//"
-}
-# Whether Orca has spoken a line holding TEXT, after the first N lines.
-says() { # n, text
-    spoken | tail -n "+$(($1 + 1))" | grep -qF -- "$2"
-}
-# What Orca has spoken after the first N lines, for a failure's message.
-said_after() { # n
-    spoken | tail -n "+$(($1 + 1))" | tr '\n' '|'
-}
-# Whether Orca speaks TEXT after the first N lines, within a few seconds.
-heard() { # n, text
-    wait_for says "$1" "$2"
-}
-# Checks that Orca speaks TEXT after the first N lines, and says what it spoke.
-check_heard() { # what, n, text
-    local status
-    heard "$2" "$3"
-    status=$?
-    check "$1 ($(said_after "$2"))" test "$status" -eq 0
-}
-
 "$game" &
 pid=$!
 kill_on_exit+=("$pid")

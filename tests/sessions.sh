@@ -9,7 +9,8 @@
 #   start_weston       a Wayland compositor with no X server at all
 #   start_session_bus  a D-Bus session bus, as every desktop session has
 #   start_a11y_bus     the accessibility bus that screen readers read
-#   start_orca         Orca, the screen reader, on that bus (end_orca ends it)
+#   start_orca         Orca, the screen reader, on that bus (end_orca ends it;
+#                      spoken, says and check_heard read what it said)
 #
 # Each test gets a runtime folder and a home of its own, and everything it
 # started is stopped when it ends.
@@ -177,6 +178,23 @@ end_orca() {
     kill -KILL "$orca_namespace" 2>/dev/null
     wait "$orca_namespace" 2>/dev/null
     orca_namespace=
+}
+
+# Every line that Orca has spoken so far, one a line.
+spoken() {
+    grep -a "SPEECH OUTPUT: " "$orca_record" | tr -d '\r' | sed "s/^.*SPEECH OUTPUT: '//; s/' *{.*\$//"
+}
+# Whether Orca has spoken a line holding TEXT, after the first N lines.
+says() { # n, text
+    spoken | tail -n "+$(($1 + 1))" | grep -qF -- "$2"
+}
+# Checks that Orca speaks TEXT after the first N lines, within a few
+# seconds, and says what it spoke.
+check_heard() { # what, n, text
+    local status
+    wait_for says "$2" "$3"
+    status=$?
+    check "$1 ($(spoken | tail -n "+$(($2 + 1))" | tr '\n' '|'))" test "$status" -eq 0
 }
 
 # check and finish.

@@ -22,9 +22,6 @@ HOME=$work /usr/bin/python3 "$here/page.py" "$folder" "$work" "$screenshot" "$@"
 status=$?
 # And Orca, reading Firefox, where Firefox is among the engines tested.
 if [ $# -eq 0 ] || [[ " $* " == *" firefox "* ]]; then
-    "$here/orca.sh" "$folder"
-    orca=$?
-    # 77: skipped, where the user's own Orca runs.
-    [ "$orca" -eq 0 ] || [ "$orca" -eq 77 ] || status=1
+    "$here/orca.sh" "$folder" || status=1
 fi
 exit "$status"

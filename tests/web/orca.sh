@@ -26,19 +26,6 @@ again=$(design_line verdict again)
 
 check "Orca starts" start_orca
 
-spoken() {
-    grep -a "SPEECH OUTPUT: " "$orca_record" | tr -d '\r' | sed "s/^.*SPEECH OUTPUT: '//; s/' *{.*\$//"
-}
-says() { # n, text: whether Orca has spoken TEXT after its first N lines
-    spoken | tail -n "+$(($1 + 1))" | grep -qF -- "$2"
-}
-check_heard() { # what, n, text
-    local status
-    wait_for says "$2" "$3"
-    status=$?
-    check "$1 ($(spoken | tail -n "+$(($2 + 1))" | tr '\n' '|'))" test "$status" -eq 0
-}
-
 # The folder, served on this machine's loopback address, where a browser
 # runs WebAssembly as on any secure page.
 port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
