@@ -40,7 +40,7 @@ kill_on_exit+=("$pid")
 window=$(game_window)
 check "the window appears" test -n "$window"
 xdotool windowactivate --sync "$window" 2>/dev/null || true
-check "Orca names the window" wait_for says 0 "STOP"
+check_heard "Orca names the window" 0 "STOP"
 check_heard "...and the button that has the focus as it opens, スタート" 0 "スタート"
 
 # The buttons by name as the focus reaches each, round to Start again.

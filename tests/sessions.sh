@@ -184,7 +184,8 @@ end_orca() {
 spoken() {
     grep -a "SPEECH OUTPUT: " "$orca_record" | tr -d '\r' | sed "s/^.*SPEECH OUTPUT: '//; s/' *{.*\$//"
 }
-# Whether Orca has spoken a line holding TEXT, after the first N lines.
+# Whether Orca has spoken a line holding TEXT, after the first N lines; a
+# TEXT of several lines is any one of them.
 says() { # n, text
     spoken | tail -n "+$(($1 + 1))" | grep -qF -- "$2"
 }
@@ -194,6 +195,8 @@ check_heard() { # what, n, text
     local status
     wait_for says "$2" "$3"
     status=$?
+    # What Orca was doing when it fell silent, for the log.
+    [ "$status" -eq 0 ] || tail -n 6 "$orca_record" | tr -d '\r' | sed 's/^/  Orca: /' >&2
     check "$1 ($(spoken | tail -n "+$(($2 + 1))" | tr '\n' '|'))" test "$status" -eq 0
 }
 

@@ -53,8 +53,11 @@ PREFERENCES
 firefox-esr --no-remote --profile "$profile" "http://127.0.0.1:$port/" >"$XDG_RUNTIME_DIR/firefox.log" 2>&1 &
 kill_on_exit+=("$!")
 check "Orca reads the page" wait_for says 0 "Finished loading STOP"
-# The game's window takes the keyboard as the page opens (Orca: focus mode).
-check_heard "...with the game's window in focus" 0 "entry"
+# The game's window takes the keyboard as the page opens. Orca says so
+# either way it may: it names the window's entry as the focus reaches it,
+# or, where the focus came while it was still reading the page, says only
+# that it has gone over to focus mode, which a focused entry alone brings.
+check_heard "...with the game's window in focus" 0 $'entry\nFocus mode'
 window=$(xdotool search --onlyvisible --class firefox | head -n 1)
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 
