@@ -89,17 +89,9 @@ readonly STOP1 STOP2 STOP3 QUIT LABEL1
 
 # The verdict as the result label shows it: "perfect" for the three glyphs of
 # 完璧!, "again" for the long line that asks for another round, "none" for
-# none; by how many columns of the label hold ink.
+# none (tests/stoptest/verdicts.py, the rule of every test).
 verdict() { # window
-    local columns
-    columns=$(window_pixels "$1" columns "${LABEL1[@]}")
-    if [ "$columns" -eq 0 ]; then
-        echo none
-    elif [ "$columns" -lt 80 ]; then
-        echo perfect
-    else
-        echo again
-    fi
+    window_pixels "$1" verdict "${LABEL1[@]}"
 }
 
 verdict_shows() { # the result label gets some text within a few seconds
@@ -131,14 +123,14 @@ ended_cleanly() { # pid, how it was ended
     check "$how: nothing left running" bash -c "! kill -0 $pid 2>/dev/null && ! ps --ppid $$ -o comm= | grep -q stop-game"
 }
 
-# Reads pixels of a rectangle of the window: xwdpixels.py's commands, on a
-# dump of the window taken now.
+# Reads pixels of a rectangle of the window: stoptest.xwdpixels's commands,
+# on a dump of the window taken now.
 window_pixels() { # window, then the command and its arguments after the file
     local window=$1 command=$2 file status
     shift 2
     file=$(mktemp)
     xwd -silent -id "$window" -out "$file"
-    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/xwdpixels.py" "$command" "$file" "$@"
+    PYTHONPATH=$(dirname "${BASH_SOURCE[0]}") /usr/bin/python3 -m stoptest.xwdpixels "$command" "$file" "$@"
     status=$?
     rm -f "$file"
     return "$status"

@@ -36,7 +36,7 @@ fi
 if [ "$kind" = gnome ]; then
     check "GTK is loaded for the desktop's theme" wait_for grep -q 'libgtk-3' "/proc/$pid/maps"
 fi
-/usr/bin/python3 "$(dirname "$0")/screenreader.py"
+PYTHONPATH=$(dirname "$0") /usr/bin/python3 "$(dirname "$0")/screenreader.py"
 check "the screen reader's round" test $? -eq 0
 exit_status_of "$pid"
 status=$?

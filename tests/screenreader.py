@@ -8,16 +8,13 @@ Prints one PASS or FAIL line per check; exits 1 if any check failed.
 Run it with Debian's own /usr/bin/python3, which has pyatspi.
 """
 
-import os
 import sys
 import time
 
 import pyatspi
 
-from checks import check, finish
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "reference"))
-from design import CAPTIONS, PERFECT, TRY_AGAIN  # noqa: E402
+from stoptest.checks import check, finish
+from stoptest.design import CAPTIONS, PERFECT, TRY_AGAIN
 
 APP_NAME = "stop-game"
 

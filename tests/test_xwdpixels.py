@@ -5,15 +5,13 @@ either order. Each dump holds the same 3 x 2 picture.
     python3 -m unittest test_xwdpixels   (from tests/)
 """
 
-import os
 import struct
 import subprocess
 import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import xwdpixels  # noqa: E402
+from stoptest import xwdpixels
 
 PICTURE = [
     [(255, 255, 255), (255, 0, 0), (0, 128, 255)],
@@ -74,21 +72,23 @@ class ReadsEveryLayout(unittest.TestCase):
                 self.assertEqual(self.read(dump(bits, order, masks), 1, 1, 2, 1),
                                  [(255, 255, 192), (255, 255, 255)])
 
-    def test_columnsAndMeanOfARectangle(self):
+    def test_theCommands(self):
         data = dump(24, 1, (0xFF0000, 0xFF00, 0xFF))
         with tempfile.NamedTemporaryFile(suffix=".xwd") as f:
             f.write(data)
             f.flush()
             for command, rectangle, expected in (
-                ("columns", (0, 0, 3, 2), "3"),  # every column has ink somewhere
-                ("columns", (0, 0, 1, 1), "0"),  # one white pixel
-                ("columns", (1, 1, 2, 1), "1"),  # pale yellow, then white
+                ("ink", (0, 0, 3, 2), "4"),  # all but the two white pixels
+                ("ink", (0, 0, 1, 1), "0"),  # one white pixel
                 ("mean", (1, 0, 2, 1), "128 64 128"),
+                ("verdict", (1, 1, 2, 1), "none"),  # pale yellow and white: no ink
+                ("verdict", (0, 1, 3, 1), "perfect"),  # ink in one column of three
+                ("verdict", (0, 0, 3, 1), "again"),  # red and sky blue are ink too
                 ("shape", (2, 1, 1, 1, "ffffff"), "empty"),
             ):
                 with self.subTest(command=command, rectangle=rectangle):
                     out = subprocess.run(
-                        [sys.executable, xwdpixels.__file__, command, f.name, *map(str, rectangle)],
+                        [sys.executable, "-m", "stoptest.xwdpixels", command, f.name, *map(str, rectangle)],
                         capture_output=True, text=True, check=True).stdout.strip()
                     self.assertEqual(out, expected)
 
@@ -102,7 +102,7 @@ class ReadsEveryLayout(unittest.TestCase):
 
             def shape(*rectangle):
                 return subprocess.run(
-                    [sys.executable, xwdpixels.__file__, "shape", f.name, *map(str, rectangle),
+                    [sys.executable, "-m", "stoptest.xwdpixels", "shape", f.name, *map(str, rectangle),
                      "ffffff"], capture_output=True, text=True, check=True).stdout.strip()
 
             self.assertEqual(shape(0, 0, 3, 1), shape(0, 1, 3, 1))

@@ -24,10 +24,9 @@ import sys
 import tempfile
 import time
 
+from stoptest import browsers, webserver
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "web"))
-import browsers  # noqa: E402
-import webserver  # noqa: E402
 
 LOADED = ["index.html", "stop.css", "stop.js", "stop-game.js", "qtloader.js", "stop-game.wasm"]
 NETWORKS = [("the machine's own network", None), ("10 Mbit/s, 40 ms", (10e6, 40)),

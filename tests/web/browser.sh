@@ -18,7 +18,7 @@ screenshot=$(realpath "$2")
 shift 2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-HOME=$work /usr/bin/python3 "$here/page.py" "$folder" "$work" "$screenshot" "$@"
+HOME=$work PYTHONPATH=$here/.. /usr/bin/python3 "$here/page.py" "$folder" "$work" "$screenshot" "$@"
 status=$?
 # And Orca, reading Firefox, where Firefox is among the engines tested.
 if [ $# -eq 0 ] || [[ " $* " == *" firefox "* ]]; then

@@ -8,6 +8,8 @@ the page must match, at any scale. ENGINE is chromium, firefox or webkit, all
 three unless named. Prints one PASS or FAIL line a check and a closing count,
 and exits 1 on a failure.
 """
+import collections
+import contextlib
 import os
 import subprocess
 import sys
@@ -16,38 +18,62 @@ import urllib.parse
 
 from PIL import Image, ImageChops
 
+from stoptest import browsers, webserver
+from stoptest.browsers import click, keys, tap, wait_for
+from stoptest.checks import check, finish
+from stoptest.design import CAPTIONS as WHO, PERIODS, RECTS, SIZE, TRY_AGAIN, centre, inside
+from stoptest.verdicts import verdict as verdict_in
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, ".."))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "web"))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "reference"))
-import browsers  # noqa: E402
-import webserver  # noqa: E402
-from browsers import click, keys, tap, wait_for  # noqa: E402
-from checks import check, finish  # noqa: E402
-from design import CAPTIONS as WHO, PERIODS, RECTS, SIZE, TRY_AGAIN, centre  # noqa: E402
+with open(os.path.join(HERE, "probe.js"), encoding="utf-8") as f:
+    PROBE = f.read()
 
 # The window's controls, in pixels of its client area, as designed: where
-# clicks land, and what the window's pictures are read from.
+# presses land, and what the window's pictures are read from.
 START = centre("Command1")
 STOP = [centre(name) for name in ("Command2", "Command3", "Command4")]
 QUIT = centre("Command5")
-BACKGROUND = (480, 120)  # the window's own pale yellow, between Start and QUIT
+# The window's own pale yellow, below QUIT and above Start.
+BACKGROUND = (START[0], (sum(RECTS["Command5"][1::2]) + RECTS["Command1"][1]) // 2)
+A_CAPTION = centre("Label4")
 FACES = [RECTS[name] for name in ("Image1", "Image2", "Image3")]
 LEGEND = [RECTS["画像(%d)" % i] for i in range(5)]
-VERDICT = RECTS["Label1"]
+VERDICT = inside("Label1")
 CAPTIONS = [RECTS["Label%d" % i] for i in range(2, 7)]
 STOP_BUTTONS = [RECTS[name] for name in ("Command2", "Command3", "Command4")]
 BUTTON_NAMES = {"スタート", "STOP 1", "STOP 2", "STOP 3", "QUIT"}
+DOUBLED = tuple(2 * v for v in SIZE)
+
+# The ways to press the window's buttons: the event that the page sees of
+# each press; the driver's action on a list of presses; the presses of Start
+# and of the three STOPs; and those that bring the focus back round to Start
+# after a round. By keyboard, Start holds the focus as a round begins, Tab
+# moves it on and Space presses.
+Way = collections.namedtuple("Way", "event action start stops back")
+WAYS = {
+    "mouse": Way("pointerup", lambda page, points: click(*map(page.at, points)), [START], STOP, []),
+    "touch": Way("pointerup", lambda page, points: tap(*map(page.at, points)), [START], STOP, []),
+    "keyboard": Way("keyup", lambda page, names: keys(*names), ["Space"], ["Tab", "Space"] * 3,
+                    ["Tab", "Tab"]),
+}
 
 # Screens that players open the page on: CSS pixels and device pixels a CSS
-# pixel. The turned phone is the same phone, turned while the game runs.
+# pixel; `changed`, a screen that changes under a game already open on the
+# screen before it in the list: the phone turned while a fresh game waits on
+# it. WebKitGTK emulates no screen (browsers.Browser.emulates_screens): a
+# phone cannot be turned under it, and its desktop window is made smaller
+# than the game instead.
+Screen = collections.namedtuple("Screen", "name width height scale changed")
 SCREENS = [
-    ("a phone", 390, 844, 3),
-    ("the phone turned", 844, 390, 3),
-    ("a small phone", 320, 480, 2),
-    ("a tablet", 768, 1024, 2),
-    ("a laptop", 1280, 800, 1),
-    ("a small browser window", 400, 380, 1),
+    Screen("a phone", 390, 844, 3, False),
+    Screen("the phone turned", 844, 390, 3, True),
+    Screen("a small phone", 320, 480, 2, False),
+    Screen("a tablet", 768, 1024, 2, False),
+    Screen("a laptop", 1280, 800, 1, False),
+    Screen("a small browser window", 400, 380, 1, False),
+]
+WITHOUT_EMULATION = [s for s in SCREENS if not s.changed] + [
+    Screen("its window made smaller than the game", 480, 400, 1, True),
 ]
 
 
@@ -83,93 +109,31 @@ class Page:
         self.browser.open(url or self.url + "/")
         self.loaded()
 
+    def ask(self, question, *args):
+        """Asks the test's probe on the page (probe.js) a question."""
+        return self.browser.run(PROBE + "\nreturn stopTest.%s(...arguments);" % question, *args)
+
     def loaded(self):
-        """Waits for the window of a page that is loading, as a player does."""
+        """Waits for the window of a page that is loading, as a player does,
+        and watches it."""
         try:
-            wait_for(lambda: self.browser.run(
-                "const g = document.getElementById('game'); return g && !g.hidden && g.offsetWidth > 0"),
-                60, "game window on the page")
+            wait_for(lambda: self.ask("shown"), 60, "game window on the page")
             self.measure()
             # The window is drawn once its first frame has reached the canvas.
             wait_for(lambda: self.window().getextrema()[0][0] < 100, 30, "first frame")
         except TimeoutError:
             self.describe()
             raise
-        # The instants of the player's presses, and of every change of each
-        # reel's face as the page shows it, frame by frame, with what it
-        # showed: nine points of the face, which no two pictures share, read
-        # beside the same nine points of the legend's pictures.
-        self.browser.run("""
-            window.stopTest = {presses: [], changes: [[], [], []], last: [], legend: [], watching: false};
-            for (const type of ['pointerup', 'keyup'])
-                document.addEventListener(type, e => stopTest.presses.push({type, t: performance.now()}), true);
-            // The points are copied onto a canvas of the test's own, read
-            // often, and read from there: the page's canvas is read nowhere.
-            const canvas = document.getElementById('qt-shadow-container').shadowRoot.querySelector('canvas');
-            const probe = document.createElement('canvas');
-            probe.width = 9;
-            probe.height = 4;
-            const context = probe.getContext('2d', {willReadFrequently: true});
-            const scale = canvas.width / arguments[2];
-            const nine = ([x, y, w, h]) => {
-                const points = [];
-                for (const i of [1, 2, 3])
-                    for (const j of [1, 2, 3])
-                        points.push([Math.floor((x + w * i / 4) * scale), Math.floor((y + h * j / 4) * scale)]);
-                return points;
-            };
-            const faces = arguments[0].map(nine);
-            const legend = arguments[1].map(nine);
-            const read = (rows) => {
-                rows.forEach((points, k) =>
-                    points.forEach(([x, y], i) => context.drawImage(canvas, x, y, 1, 1, i, k, 1, 1)));
-                return rows.map((points, k) => Array.from(context.getImageData(0, k, 9, 1).data));
-            };
-            const watch = () => {
-                requestAnimationFrame(watch);
-                if (!stopTest.watching)
-                    return;
-                const now = performance.now();
-                if (!stopTest.legend.length)
-                    stopTest.legend = read(legend);
-                read(faces).forEach((seen, k) => {
-                    const key = seen.join();
-                    if (stopTest.last[k] !== undefined && key !== stopTest.last[k])
-                        stopTest.changes[k].push([now, seen]);
-                    stopTest.last[k] = key;
-                });
-            };
-            requestAnimationFrame(watch);
-        """, FACES, LEGEND[:4], SIZE[0])
+        self.ask("watch", FACES, LEGEND[:4], SIZE[0])
+
+    def refitted(self):
+        """Waits for the window to fit a viewport that changed under it."""
+        wait_for(lambda: self.browser.rect("#game")[2] != self.box[2], 10, "window refitted")
+        time.sleep(0.3)
 
     def describe(self):
         """Says what the page holds, for a window that was not drawn."""
-        state = self.browser.run("""
-            const root = document.getElementById('qt-shadow-container')?.shadowRoot;
-            const canvas = root && root.querySelector('canvas');
-            let dark = null;
-            if (canvas && canvas.width && canvas.height) {
-                const copy = document.createElement('canvas');
-                copy.width = canvas.width;
-                copy.height = canvas.height;
-                const context = copy.getContext('2d');
-                context.drawImage(canvas, 0, 0);
-                const data = context.getImageData(0, 0, copy.width, copy.height).data;
-                dark = 0;
-                for (let i = 0; i < data.length; i += 4)
-                    dark += data[i] < 100 && data[i + 3] > 0;
-            }
-            const game = document.getElementById('game');
-            return {url: location.href, visibility: document.visibilityState, focus: document.hasFocus(),
-                    viewport: [innerWidth, innerHeight, devicePixelRatio],
-                    game: game && game.style.cssText,
-                    gameHidden: game && game.hidden,
-                    canvas: canvas && [canvas.width, canvas.height, canvas.style.cssText],
-                    darkPixelsInCanvas: dark,
-                    message: document.getElementById('message')?.textContent,
-                    since: Math.round(performance.now()),
-                    loaded: performance.getEntriesByType('resource').map(
-                        e => [e.name.replace(/^.*\//, ''), Math.round(e.responseEnd)])};""")
+        state = self.ask("describe")
         print("the page as it stands: %s; the window's box %s; frames drawn: %s"
               % (state, self.box, self.browser.draws_frames()), flush=True)
         for line in self.browser.console() + self.browser.logs():
@@ -195,34 +159,41 @@ class Page:
         """The viewport's CSS pixel on the middle of the window's `point`."""
         return (self.box[0] + (point[0] + 0.5) * self.scale, self.box[1] + (point[1] + 0.5) * self.scale)
 
+    def press(self, way, presses):
+        """Presses, one way (WAYS)."""
+        if presses:
+            self.browser.act(way.action(self, presses))
+
     def click(self, *points):
-        self.browser.act(click(*(self.at(p) for p in points)))
+        self.press(WAYS["mouse"], points)
 
     def tap(self, *points, hold_ms=0):
         self.browser.act(tap(*(self.at(p) for p in points), hold_ms=hold_ms))
 
-    def keys(self, *names):
-        self.browser.act(keys(*names))
-
-    def presses(self, kind):
+    def presses(self, event):
+        """The instants of the presses seen so far, of one event."""
         self.browser.run("return 0")  # lets the page take its input first
-        return [p["t"] for p in self.browser.run("return stopTest.presses") if p["type"] == kind]
+        return self.ask("presses", event)
 
     def forget_presses(self):
         """Forgets the presses and changes seen so far, and watches the faces."""
-        self.browser.run("stopTest.presses = []; stopTest.changes = [[], [], []]; stopTest.last = [];"
-                         "stopTest.legend = []; stopTest.watching = true")
+        self.ask("forget")
 
     def changes(self):
         """Each face's changes since presses were last forgotten: the instant
         in ms, and the legend picture that the face then showed. The faces are
         watched no longer."""
-        seen = self.browser.run("stopTest.watching = false; return [stopTest.changes, stopTest.legend]")
-        changes, legend = seen
+        changes, legend = self.ask("changes")
         return [[(t, nearest(points, legend)) for t, points in face] for face in changes]
 
     def message(self):
-        return self.browser.run("return document.getElementById('message').textContent")
+        return self.ask("message")
+
+    def end_shown(self):
+        """Waits for the game's end on the page: what the page says, and the
+        button that it offers."""
+        wait_for(lambda: self.ask("ended"), 10, "end")
+        return self.message(), self.ask("again")
 
 
 def ink(image, rect):
@@ -275,33 +246,23 @@ def predicted(start, changes):
 
 
 def verdict(image):
-    width = ink(image, VERDICT)
-    if width == 0:
-        return ""
-    return "perfect" if width < 90 else "again"
+    """The verdict that the window shows: perfect, again or none."""
+    x, y, w, h = VERDICT
+    return verdict_in(image.crop((x, y, x + w, y + h)).getdata(), w)
 
 
 def play_round(page, stop_at_ms, how):
-    """Start, then the three STOPs at `stop_at_ms` after it; returns the
-    indices that the reels' turning as the page showed it predicts, and what
-    the window shows."""
+    """Start, then the three STOPs at `stop_at_ms` after it, pressed one way
+    (WAYS); returns the indices that the reels' turning as the page showed it
+    predicts, and what the window shows."""
+    way = WAYS[how]
     page.forget_presses()
-    if how == "touch":
-        page.tap(START)
-    elif how == "keyboard":
-        page.keys("Space")
-    else:
-        page.click(START)
+    page.press(way, way.start)
     began = time.monotonic()
     time.sleep(max(0.0, stop_at_ms / 1000 - (time.monotonic() - began)))
-    if how == "touch":
-        page.tap(*STOP)
-    elif how == "keyboard":
-        page.keys("Tab", "Space", "Tab", "Space", "Tab", "Space")
-    else:
-        page.click(*STOP)
+    page.press(way, way.stops)
     time.sleep(0.3)
-    start = page.presses("keyup" if how == "keyboard" else "pointerup")[0]
+    start = page.presses(way.event)[0]
     changes = page.changes()
     window = page.window()
     shown = [picture_on(window, k) for k in range(3)]
@@ -322,15 +283,14 @@ def perfect_round(page, how):
         prediction, shown, said = play_round(page, aim, how)
         if None not in prediction and len(set(prediction)) == 1:
             return prediction, shown, said
-        presses = page.presses("keyup" if how == "keyboard" else "pointerup")
+        presses = page.presses(WAYS[how].event)
         if len(presses) > 1:
             # Where the middle of the three STOPs fell, after Start, on the page's clock.
             late = (presses[1] + presses[-1]) / 2 - presses[0] - aim
             aim = max(0, 2450 - late)
             print("note: the STOPs fell outside the window (%s), %.0f ms after their aim; "
                   "aimed again at %.0f ms" % (prediction, late, aim), flush=True)
-        if how == "keyboard":
-            page.keys("Tab", "Tab")  # from STOP 3 past QUIT, round to Start
+        page.press(WAYS[how], WAYS[how].back)
     return prediction, shown, said
 
 
@@ -421,19 +381,10 @@ def served_as_deployed(server, browser):
 
 
 def nothing_stored_or_fetched(page, server):
-    stored = page.browser.run_async("""
-        return {
-            cookies: document.cookie,
-            local: localStorage.length,
-            session: sessionStorage.length,
-            databases: (await indexedDB.databases()).length,
-            caches: (await caches.keys()).length,
-        };""")
+    stored = page.browser.run_async(PROBE + "\nreturn await stopTest.stored();")
     check("nothing is stored: %s" % stored,
           stored == {"cookies": "", "local": 0, "session": 0, "databases": 0, "caches": 0})
-    fetched = page.browser.run("""
-        return performance.getEntriesByType('resource').map(e => e.name)
-            .concat([location.href]);""")
+    fetched = page.ask("fetched")
     foreign = [u for u in fetched if not u.startswith(server.url + "/") and not u.startswith(("data:", "blob:"))]
     check("nothing is fetched from another origin%s" % (": %s" % foreign if foreign else ""),
           fetched and not foreign)
@@ -442,25 +393,13 @@ def nothing_stored_or_fetched(page, server):
 def screen_reader_buttons(page):
     """Qt offers a screen reader a button that turns the game's accessibility
     on; then the window's buttons are on the page, by name."""
-    enabled = page.browser.run("""
-        const root = document.getElementById('qt-shadow-container').shadowRoot;
-        const button = root.querySelector('button.hidden-visually-read-by-screen-reader');
-        if (!button)
-            return null;
-        const name = button.textContent;
-        button.click();
-        return name;
-    """)
+    enabled = page.ask("screenReaderButton", True)
     check("the page offers a screen reader the game's accessibility (%s)" % enabled, bool(enabled))
     time.sleep(0.5)
-    names = page.browser.run("""
-        const root = document.getElementById('qt-shadow-container').shadowRoot;
-        return [...root.querySelectorAll('button, [role=button]')]
-            .map(b => b.getAttribute('aria-label') || b.title || b.textContent.trim());
-    """)
+    names = page.ask("buttonNames")
     check("a screen reader finds the five buttons by name: %s" % sorted(names),
           BUTTON_NAMES <= set(names))
-    if page.browser.engine == "chromium":
+    if page.browser.devtools:
         tree = page.browser.cdp("Accessibility.getFullAXTree")["nodes"]
         buttons = {n.get("name", {}).get("value", "") for n in tree
                    if n.get("role", {}).get("value") == "button" and not n.get("ignored")}
@@ -473,21 +412,12 @@ def verdict_in_live_region(page):
     screen reader speaks as it changes and reads on request, named as the
     result label is; and what each reel shows, as its picture's description."""
     page.click(STOP[2])
-    region = wait_for(lambda: page.browser.run("""
-        const root = document.getElementById('qt-shadow-container').shadowRoot;
-        const region = root.querySelector('[role=status]');
-        return region && region.textContent && {
-            text: region.textContent, name: region.getAttribute('aria-label'),
-            live: region.getAttribute('aria-live'), atomic: region.getAttribute('aria-atomic')};"""),
-        10, "verdict in a live region")
+    region = wait_for(lambda: page.ask("liveRegion"), 10, "verdict in a live region")
     check("the verdict is in a live region of the page: %s" % region,
           region == {"text": TRY_AGAIN, "name": "結果", "live": "polite", "atomic": "true"})
-    faces = page.browser.run("""
-        const root = document.getElementById('qt-shadow-container').shadowRoot;
-        return [1, 2, 3].map(reel => [...root.querySelectorAll('[aria-description]')]
-            .filter(e => e.textContent === 'リール ' + reel).map(e => e.getAttribute('aria-description'))[0]);""")
+    faces = page.ask("faceDescriptions")
     check("...and each reel's picture is described: %s" % faces, faces == [WHO[0], WHO[2], WHO[4]])
-    if page.browser.engine != "chromium":
+    if not page.browser.devtools:
         return
     tree = page.browser.cdp("Accessibility.getFullAXTree")["nodes"]
     status = [n for n in tree if n.get("role", {}).get("value") == "status" and not n.get("ignored")]
@@ -510,10 +440,9 @@ def desktop_checks(engine, server, references, work):
         page = Page(browser, server.url)
         page.load()
         check("%s: the page's title is STOP" % what, browser.title() == "STOP")
-        icon = browser.run("return document.querySelector('link[rel=icon]').href")
-        check("the page has the game's icon (%s)" % icon, "/stop-game.png" in icon)
-        check("the loading notice is gone once the window is there",
-              browser.run("return document.getElementById('status').hidden") is True)
+        icon = page.ask("icon")
+        check("the page has the game's icon (%s)" % icon, icon is not None and "/stop-game.png" in icon)
+        check("the loading notice is gone once the window is there", page.ask("noticeGone") is True)
         served_as_deployed(server, browser)
 
         window = page.window()
@@ -558,10 +487,8 @@ def desktop_checks(engine, server, references, work):
         nothing_stored_or_fetched(page, server)
 
         page.click(QUIT)
-        wait_for(lambda: browser.run("return document.getElementById('game').hidden"), 10, "end")
-        check("QUIT ends the game and the page says so (%s)" % page.message(),
-              page.message() == "The game has ended.")
-        again = browser.run("const b = document.querySelector('#status button'); return b && b.textContent")
+        message, again = page.end_shown()
+        check("QUIT ends the game and the page says so (%s)" % message, message == "The game has ended.")
         check("...with a way to play again (%s)" % again, again == "Play again")
         browser.follow("document.querySelector('#status button').click()")
         page.loaded()
@@ -573,11 +500,10 @@ def desktop_checks(engine, server, references, work):
         # way to play again, instead of a window that no longer moves.
         browser.run("window.dispatchEvent(new ErrorEvent('error', {"
                     "error: new WebAssembly.RuntimeError('unreachable'), message: 'unreachable'}))")
-        wait_for(lambda: browser.run("return document.getElementById('game').hidden"), 10, "end")
-        again = browser.run("const b = document.querySelector('#status button'); return b && b.textContent")
+        message, again = page.end_shown()
         check("a fault of the program's own ends the game, and the page says so (%s), with %s"
-              % (page.message(), again),
-              page.message() == "The game stopped with an error: unreachable." and again == "Play again")
+              % (message, again),
+              message == "The game stopped with an error: unreachable." and again == "Play again")
         # The test's own report of the fault, which the next part must not
         # count: sent as the page saw it, it may arrive a moment later.
         wait_for(lambda: any("/report?kind=uncaught" in r["request"] for r in server.requests()), 10,
@@ -591,8 +517,8 @@ def dense_screen_checks(engine, server, references, work):
         page.load()
         shot = page.grab()
         shot.save(os.path.join(work, "page-%s-2.png" % engine))
-        check("%s at two device pixels a pixel: the window is drawn at 1022 x 832 (%d x %d)"
-              % ((engine,) + shot.size), shot.size == (1022, 832))
+        check("%s at two device pixels a pixel: the window is drawn at %d x %d (%d x %d)"
+              % ((engine,) + DOUBLED + shot.size), shot.size == DOUBLED)
         sharp(page, references, "%s at two device pixels a pixel" % engine)
         screen_reader_buttons(page)
         console_is_clean(browser, server, "%s at two device pixels a pixel" % engine)
@@ -612,73 +538,54 @@ def fits(page, width, height, what):
           abs(h - w * SIZE[1] / SIZE[0]) < 1)
     check("...in the middle (%g, %g)" % (x, y),
           abs(x - (width - w) / 2) <= 1 and abs(y - (height - h) / 2) <= 1)
-    scroll = page.browser.run("""const e = document.scrollingElement;
-        return [e.scrollWidth - e.clientWidth, e.scrollHeight - e.clientHeight]""")
+    scroll = page.ask("scroll")
     check("...with nothing to scroll (%s)" % scroll, scroll == [0, 0])
 
 
 def screen_checks(engine, server, references, work):
     """Phones, tablets and laptops: the page fits the window to the screen,
-    drawn sharp, and touch plays it there."""
-    if engine == "webkit":
-        # WebKitGTK has no phone emulation: its window fills a screen of the
-        # phone's size instead; a phone cannot be turned under it, but its
-        # window can be made smaller.
-        for name, width, height, scale in SCREENS:
-            if name.startswith("the phone turned"):
-                continue
-            what = "webkit on " + name
-            with browsers.start(engine, work, scale=scale, screen=(width, height)) as browser:
+    drawn sharp, and a phone's touch plays it there. An engine that emulates
+    screens shows them all in one browser, one after the other; one that
+    does not is started anew on each, its window filling a screen of the
+    size."""
+    emulates = browsers.KINDS[engine].emulates_screens
+    with contextlib.ExitStack() as every_screen:
+        shared = every_screen.enter_context(browsers.start(engine, work)) if emulates else None
+        for screen in SCREENS if emulates else WITHOUT_EMULATION:
+            with contextlib.ExitStack() as this_screen:
+                browser = shared or this_screen.enter_context(browsers.start(
+                    engine, work, **({} if screen.changed else
+                                     {"scale": screen.scale, "screen": (screen.width, screen.height)})))
                 page = Page(browser, server.url)
-                page.load()
-                fits(page, width, height, what)
+                if screen.changed:
+                    page.load()
+                    browser.viewport(screen.width, screen.height, screen.scale, mobile=screen.scale > 1)
+                    page.refitted()
+                else:
+                    if emulates:
+                        browser.viewport(screen.width, screen.height, screen.scale, mobile=screen.scale > 1)
+                    page.load()
+                what = "%s on %s" % (engine, screen.name)
+                fits(page, screen.width, screen.height, what)
                 sharp(page, references, what)
-                if name == "a phone":
-                    how = "touch" if browser.touch else "mouse"
-                    prediction, shown, said = perfect_round(page, how)
-                    check("...a round by %s on it stops on %s and shows %s (%s)" % (how, prediction, shown, said),
-                          agrees(prediction, shown) and said == ("perfect" if len(set(shown)) == 1 else "again"))
+                if screen.name == "a phone":
+                    on_a_phone(page)
                 console_is_clean(browser, server, what)
-        with browsers.start(engine, work) as browser:
-            page = Page(browser, server.url)
-            page.load()
-            browser.viewport(480, 400)
-            wait_for(lambda: browser.rect("#game")[2] != page.box[2], 10, "window refitted")
-            time.sleep(0.3)
-            fits(page, 480, 400, "webkit, its window made smaller than the game")
-            sharp(page, references, "webkit, its window made smaller than the game")
-            console_is_clean(browser, server, "webkit, its window made smaller than the game")
+
+
+def on_a_phone(page):
+    """A whole round at the phone's scale, by taps where the browser takes
+    them; a double tap zooms nothing, a long press selects nothing and opens
+    no menu, and a touch that the browser cancels presses nothing and leaves
+    nothing held."""
+    how = "touch" if page.browser.touch else "mouse"
+    prediction, shown, said = perfect_round(page, how)
+    check("...a round by %s stops on %s and shows %s (%s)" % (how, prediction, shown, said),
+          agrees(prediction, shown) and said == ("perfect" if len(set(shown)) == 1 else "again"))
+    if not page.browser.touch:
         return
 
-    with browsers.start(engine, work) as browser:
-        page = Page(browser, server.url)
-        for name, width, height, scale in SCREENS:
-            if name.startswith("the phone turned"):
-                # The phone turned while a fresh game waits on it.
-                page.load()
-                browser.viewport(width, height, scale, mobile=True)
-                wait_for(lambda: page.browser.rect("#game")[2] != page.box[2], 10, "window refitted")
-                time.sleep(0.3)
-            else:
-                browser.viewport(width, height, scale, mobile=scale > 1)
-                page.load()
-            fits(page, width, height, "%s on %s" % (engine, name))
-            sharp(page, references, "%s on %s" % (engine, name))
-            if name == "a phone":
-                touch_on_a_phone(page, engine)
-            console_is_clean(browser, server, "%s on %s" % (engine, name))
-
-
-def touch_on_a_phone(page, engine):
-    """A whole round by taps, at the phone's scale; a double tap zooms
-    nothing, a long press selects nothing and opens no menu, and a touch that
-    the browser cancels presses nothing and leaves nothing held."""
-    prediction, shown, said = perfect_round(page, "touch")
-    check("...a round by taps stops on %s and shows %s (%s)" % (prediction, shown, said),
-          agrees(prediction, shown) and said == ("perfect" if len(set(shown)) == 1 else "again"))
-
-    page.browser.run("""window.stopTest.menus = 0;
-        addEventListener('contextmenu', e => { if (!e.defaultPrevented) stopTest.menus++; });""")
+    page.ask("countMenus")
     x, y = page.at(BACKGROUND)
     page.browser.act(tap((x, page.box[1] / 2), (x, page.box[1] / 2)))
     page.tap(BACKGROUND, BACKGROUND)
@@ -686,12 +593,12 @@ def touch_on_a_phone(page, engine):
     zoom = page.browser.run("return visualViewport ? visualViewport.scale : 1")
     check("...a double tap beside and on the window zooms nothing (%s)" % zoom, zoom == 1)
     page.tap(STOP[0], hold_ms=1200)
-    page.tap((200, 300), hold_ms=1200)  # a caption
+    page.tap(A_CAPTION, hold_ms=1200)
     time.sleep(0.3)
-    held = page.browser.run("return [String(getSelection()), stopTest.menus]")
+    held = page.ask("held")
     check("...a long press selects nothing and opens no menu (%s)" % held, held == ["", 0])
 
-    if engine != "chromium":
+    if not page.browser.devtools:
         return
     # A touch that the browser cancels, as a system swipe does: it lands on
     # STOP 1 while the reels turn, and is taken back.
@@ -735,24 +642,20 @@ def box_of(rect):
 
 def japanese_checks(engine, server, work):
     """A browser that prefers Japanese: the page's own sentences in Japanese.
-    WebKitGTK takes its languages from the machine's locale alone, and is
-    told in the page's address instead (report.js)."""
+    An engine that takes its languages from the machine's locale alone
+    (WebKitGTK) is told in the page's address instead (report.js)."""
     with browsers.start(engine, work, language="ja") as browser:
         page = Page(browser, server.url)
-        page.load(server.url + ("/?languages=ja" if engine == "webkit" else "/"))
+        page.load(server.url + ("/" if browser.chooses_language else "/?languages=ja"))
         lang = browser.run("return document.documentElement.lang")
         check("%s preferring Japanese: the page says so (%s)" % (engine, lang), lang == "ja")
-        name = browser.run("""
-            const root = document.getElementById('qt-shadow-container').shadowRoot;
-            const button = root.querySelector('button.hidden-visually-read-by-screen-reader');
-            return button && button.textContent;""")
+        name = page.ask("screenReaderButton", False)
         check("...its screen reader's button is named in Japanese (%s)" % name,
               name == "スクリーンリーダーを有効にする")
         page.click(QUIT)
-        wait_for(lambda: browser.run("return document.getElementById('game').hidden"), 10, "end")
-        again = browser.run("return document.querySelector('#status button').textContent")
-        check("...and the game's end in Japanese (%s, %s)" % (page.message(), again),
-              page.message() == "ゲームは終わりました。" and again == "もう一度遊ぶ")
+        message, again = page.end_shown()
+        check("...and the game's end in Japanese (%s, %s)" % (message, again),
+              message == "ゲームは終わりました。" and again == "もう一度遊ぶ")
         console_is_clean(browser, server, "%s preferring Japanese" % engine)
 
 
@@ -764,7 +667,7 @@ def without_webassembly(engine, server, work):
         wait_for(lambda: "WebAssembly" in page.message(), 10, "message")
         message = page.message()
         check("%s without WebAssembly: the page says so in one sentence (%s)" % (engine, message),
-              message.count(".") == 1 and browser.run("return document.getElementById('game').hidden"))
+              message.count(".") == 1 and page.ask("ended"))
         server.requests()
 
 

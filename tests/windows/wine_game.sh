@@ -96,7 +96,7 @@ xwd -silent -id "$window" -out "$file"
 caption() { # label
     local rect
     read -r -a rect <<<"$(design_rect "$1")"
-    /usr/bin/python3 "$(dirname "$0")/../xwdpixels.py" shape "$file" "${rect[@]}" ffffc0
+    PYTHONPATH=$(dirname "$0")/.. /usr/bin/python3 -m stoptest.xwdpixels shape "$file" "${rect[@]}" ffffc0
 }
 second_son=$(caption Label2) me=$(caption Label3) daughter=$(caption Label4)
 wife=$(caption Label5) eldest_son=$(caption Label6)

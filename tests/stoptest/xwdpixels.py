@@ -1,17 +1,16 @@
 """Reads the pixels of a rectangle of a window dump (xwd -out FILE).
 
-    xwdpixels.py ink FILE.xwd X Y WIDTH HEIGHT
+    python3 -m stoptest.xwdpixels COMMAND FILE.xwd X Y WIDTH HEIGHT [...]
+
+    ink FILE.xwd X Y WIDTH HEIGHT
         how many pixels of the rectangle are not white
-    xwdpixels.py columns FILE.xwd X Y WIDTH HEIGHT
-        how many columns of the rectangle hold a pixel that is not white:
-        the width that a text takes
-    xwdpixels.py mean FILE.xwd X Y WIDTH HEIGHT
+    mean FILE.xwd X Y WIDTH HEIGHT
         the mean colour of the rectangle, as "RED GREEN BLUE"
-    xwdpixels.py shape FILE.xwd X Y WIDTH HEIGHT RRGGBB
+    shape FILE.xwd X Y WIDTH HEIGHT RRGGBB
         a digest of the shape drawn on the background colour RRGGBB: which
         pixels differ from it, cut to the smallest rectangle holding them;
         the same text in the same font gives the same digest
-    xwdpixels.py contrast FILE.xwd X Y WIDTH HEIGHT RRGGBB
+    contrast FILE.xwd X Y WIDTH HEIGHT RRGGBB
         the contrast of the text in the rectangle against the background
         colour RRGGBB, as WCAG measures it: that of the pixel farthest from
         the background in relative luminance, from 1 (nothing but the
@@ -21,6 +20,8 @@
 import hashlib
 import struct
 import sys
+
+from stoptest import verdicts
 
 LSB_FIRST = 0
 TRUE_COLOR, DIRECT_COLOR = 4, 5
@@ -47,7 +48,7 @@ def pixels(path, x, y, width, height):
     visual_class, red_mask, green_mask, blue_mask = header[13], header[14], header[15], header[16]
     colours = header[19]
     if visual_class not in (TRUE_COLOR, DIRECT_COLOR) or bits_per_pixel not in (24, 32):
-        sys.exit("xwdpixels.py: a %d-bit pixel of visual class %d is not read here"
+        sys.exit("stoptest.xwdpixels: a %d-bit pixel of visual class %d is not read here"
                  % (bits_per_pixel, visual_class))
     order = "little" if byte_order == LSB_FIRST else "big"
     red, green, blue = (channel_reader(m) for m in (red_mask, green_mask, blue_mask))
@@ -74,17 +75,16 @@ def ratio(a, b):
     return (max(a, b) + 0.05) / (min(a, b) + 0.05)
 
 
+COMMANDS = ("ink", "mean", "shape", "contrast", "verdict")
+
+
 def main():
-    if len(sys.argv) < 7 or sys.argv[1] not in ("ink", "columns", "mean", "shape", "contrast"):
+    if len(sys.argv) < 7 or sys.argv[1] not in COMMANDS:
         sys.exit(__doc__)
     command, path = sys.argv[1], sys.argv[2]
     x, y, width, height = (int(v) for v in sys.argv[3:7])
     if command == "ink":
         print(sum(1 for p in pixels(path, x, y, width, height) if p != (255, 255, 255)))
-    elif command == "columns":
-        inked = {i % width for i, p in enumerate(pixels(path, x, y, width, height))
-                 if p != (255, 255, 255)}
-        print(len(inked))
     elif command == "mean":
         all_pixels = list(pixels(path, x, y, width, height))
         print(" ".join(str(round(sum(p[c] for p in all_pixels) / len(all_pixels)))
@@ -99,6 +99,8 @@ def main():
         left, top = min(c for c, _ in drawn), min(r for _, r in drawn)
         cut = sorted((c - left, r - top) for c, r in drawn)
         print(hashlib.sha1(repr(cut).encode()).hexdigest()[:16])
+    elif command == "verdict":
+        print(verdicts.verdict(pixels(path, x, y, width, height), width))
     else:
         back = luminance(bytes.fromhex(sys.argv[7]))
         print("%.2f" % max(ratio(luminance(p), back) for p in pixels(path, x, y, width, height)))

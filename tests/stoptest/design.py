@@ -1,6 +1,6 @@
 """The design that the tests and the benchmarks hold the game to
-(design.txt), for the Python scripts: the client area, each control in
-pixels of it, the reels' periods and the verdicts."""
+(reference/design.txt), for the Python scripts: the client area, each
+control in pixels of it, the reels' periods and the verdicts."""
 
 import os
 
@@ -9,7 +9,7 @@ TWIPS_PER_PIXEL = 15
 
 def _read():
     window, controls, texts, periods, verdicts = None, {}, {}, None, {}
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "design.txt")
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "reference", "design.txt")
     with open(path, encoding="utf-8") as f:
         for line in f:
             words = line.split()
@@ -38,3 +38,9 @@ def centre(name):
     """Where a click on a control lands."""
     x, y, w, h = RECTS[name]
     return (x + w // 2, y + h // 2)
+
+
+def inside(name):
+    """Inside a control's border: its rectangle less a pixel all round."""
+    x, y, w, h = RECTS[name]
+    return (x + 1, y + 1, w - 2, h - 2)

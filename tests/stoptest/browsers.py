@@ -135,7 +135,16 @@ class Browser:
     own from then on, and `quit` ends them, however far it got."""
 
     engine = None
-    touch = True  # whether it takes touch input
+    # What the engine can do, where engines differ: whether it takes touch
+    # input; whether it emulates any screen in its one window, and changes
+    # it under an open page (`viewport`); whether it offers the DevTools
+    # protocol (`cdp`), with its own accessibility tree and touches that it
+    # cancels; and whether it takes the languages that it prefers from its
+    # start, rather than from the machine's locale alone.
+    touch = True
+    emulates_screens = True
+    devtools = False
+    chooses_language = True
 
     def __init__(self, work):
         self.work = work
@@ -311,6 +320,7 @@ class WebDriverBrowser(Browser):
 
 class Chromium(WebDriverBrowser):
     engine = "chromium"
+    devtools = True
 
     def launch(self, scale=1, language="en-US", width=900, height=700, trusted_key=None):
         port = free_port()
@@ -365,6 +375,8 @@ class WebKit(WebDriverBrowser):
     a screen of that size, without the browser's own bar: the viewport of a
     phone."""
     engine = "webkit"
+    emulates_screens = False
+    chooses_language = False
 
     def launch(self, scale=1, language=None, width=900, height=700, screen=None):
         self.scale = scale
@@ -569,11 +581,14 @@ class Firefox(Browser):
         super().quit()
 
 
+KINDS = {"chromium": Chromium, "firefox": Firefox, "webkit": WebKit}
+
+
 @contextlib.contextmanager
 def start(engine, work, **options):
     """A browser of `engine`, started with its own profile under `work`."""
     folder = tempfile.mkdtemp(prefix=engine + "-", dir=work)
-    kind = {"chromium": Chromium, "firefox": Firefox, "webkit": WebKit}[engine]
+    kind = KINDS[engine]
     # Made, then started: a browser that fails to start ends what it started.
     # One whose window draws nothing on a blank page is started once more,
     # and says so: the page under test has not been opened in it yet. Its
