@@ -123,6 +123,38 @@ ended_cleanly() { # pid, how it was ended
     check "$how: nothing left running" bash -c "! kill -0 $pid 2>/dev/null && ! ps --ppid $$ -o comm= | grep -q stop-game"
 }
 
+# One round from the keyboard, in `window`: Start holds the focus and Space
+# presses it; Tab moves on to each STOP in turn; afterwards the focus goes
+# round to Start again. The gaps are the seconds between the presses; each
+# press takes about 10 ms more. The keys are sent to the window itself,
+# which Wine too takes as typed there.
+play_by_keys() { # from Start to STOP 1, from STOP 1 to STOP 2, from STOP 2 to STOP 3
+    local keys=(key --window "$window" --delay 1)
+    xdotool "${keys[@]}" space sleep "$1" "${keys[@]}" Tab space sleep "$2" \
+        "${keys[@]}" Tab space sleep "$3" "${keys[@]}" Tab space "${keys[@]}" Tab Tab
+    sleep 0.5
+}
+
+# The gaps of a round by keys (play_by_keys) that stop each reel on the
+# picture given, a place in the strip that the reels turn through (0 for the
+# second son, 1 me, 2 the daughter, 3 the wife). A reel of period T shows
+# picture P from (P + 1) T after Start, for T, and again every 4 T: each STOP
+# is aimed at the middle of the first such time after the STOP before it,
+# less the 10 ms that its press takes.
+aim_at() { # picture for reel 1, for reel 2, for reel 3
+    awk -v periods="$(design_line periods)" -v pictures="$*" 'BEGIN {
+        split(periods, period, " "); split(pictures, picture, " ")
+        last = 0
+        for (reel = 1; reel <= 3; reel++) {
+            at = (picture[reel] + 1.5) * period[reel]
+            while (at <= last)
+                at += 4 * period[reel]
+            printf "%.3f%s", (at - last - 10) / 1000, reel < 3 ? " " : "\n"
+            last = at
+        }
+    }'
+}
+
 # Reads pixels of a rectangle of the window: stoptest.xwdpixels's commands,
 # on a dump of the window taken now.
 window_pixels() { # window, then the command and its arguments after the file

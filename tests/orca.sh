@@ -50,15 +50,6 @@ for name in "STOP 1" "STOP 2" "STOP 3" "QUIT" "スタート"; do
     check_heard "Tab: Orca names the button $name" "$before" "$name"
 done
 
-# One round, from the keyboard: Space on Start, then Tab and Space on each
-# STOP in turn after the gaps given (seconds), and the focus round to Start.
-play() { # from Start to STOP 1, from STOP 1 to STOP 2, from STOP 2 to STOP 3
-    local keys=(key --window "$window" --delay 1)
-    xdotool "${keys[@]}" space sleep "$1" "${keys[@]}" Tab space sleep "$2" \
-        "${keys[@]}" Tab space sleep "$3" "${keys[@]}" Tab space "${keys[@]}" Tab Tab
-    sleep 0.5
-}
-
 # Before any round the faces show three different pictures: STOP 3 says so,
 # and says it again.
 before=$(spoken | wc -l)
@@ -69,15 +60,15 @@ xdotool key --window "$window" --delay 1 space
 check_heard "...and speaks it again for the same verdict" "$before" "$again"
 xdotool key --window "$window" --delay 1 Tab Tab
 
-# Rounds aimed at a perfect one, all three reels on the daughter (reel 1
-# shows her from 300 to 400 ms after Start, reel 2 from 450 to 600, reel 3
-# from 600 to 800), played again until one is; and one aimed at a losing
-# one. Each verdict that the window shows is the one that Orca speaks.
+# Rounds aimed at a perfect one, all three reels on the daughter, played
+# again until one is; and one aimed at a losing one, the reels on the
+# daughter, the wife and the second son (aim_at, in game.sh). Each verdict
+# that the window shows is the one that Orca speaks.
 round() { # what, gaps
     local what=$1 before spoken_verdict
     shift
     before=$(spoken | wc -l)
-    play "$@"
+    play_by_keys "$@"
     shown=$(verdict "$window")
     if [ "$shown" = perfect ]; then spoken_verdict=$perfect; else spoken_verdict=$again; fi
     check_heard "$what: Orca speaks the verdict that the window shows, \"$spoken_verdict\"" \
@@ -87,12 +78,14 @@ round() { # what, gaps
     turning=$(spoken | tail -n "+$((before + 1))" | grep -v -F -e "$spoken_verdict" | grep -E "リール|二男|私|娘|妻|長男")
     check "$what: nothing spoken of the turning reels${turning:+: $turning}" test -z "$turning"
 }
+read -r -a perfect_gaps <<<"$(aim_at 2 2 2)"
+read -r -a losing_gaps <<<"$(aim_at 2 3 0)"
 for attempt in 1 2 3 4 5 6; do
-    round "round $attempt aimed at perfect" 0.34 0.165 0.165
+    round "round $attempt aimed at perfect" "${perfect_gaps[@]}"
     [ "$shown" = perfect ] && break
 done
 check "a perfect round, its verdict spoken" test "$shown" = perfect
-round "a round aimed at losing" 0.34 0.34 0.29
+round "a round aimed at losing" "${losing_gaps[@]}"
 check "...which lost" test "$shown" = again
 
 xdotool key --window "$window" --delay 1 Shift+Tab space

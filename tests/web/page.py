@@ -10,6 +10,7 @@ and exits 1 on a failure.
 """
 import collections
 import contextlib
+import math
 import os
 import subprocess
 import sys
@@ -269,16 +270,33 @@ def play_round(page, stop_at_ms, how):
     return predicted(start, changes), shown, verdict(window)
 
 
+def first_agreement():
+    """When to stop a perfect round, in ms after Start. The three STOPs of one
+    action land in turn, some milliseconds apart, so the round is aimed at
+    the first instant when all three reels tick at once onto the same
+    picture (after n ticks a reel shows picture (n - 1) mod 4): from there
+    each STOP has longer on it than the one before. The aim is the middle of
+    the first reel's time."""
+    together = math.lcm(*PERIODS)
+    for instant in range(together, 100 * together, together):
+        if len({(instant // period - 1) % 4 for period in PERIODS}) == 1:
+            return instant + PERIODS[0] / 2
+    raise ValueError("the reels never agree")
+
+
+PERFECT = first_agreement()
+
+
 def agrees(prediction, shown):
     return all(p is None or p == s for p, s in zip(prediction, shown))
 
 
 def perfect_round(page, how):
-    """A round stopped 2450 ms after Start, inside the window where all three
-    reels show picture 3; taken again where the presses fell outside it, then
+    """A round stopped at PERFECT, where all three reels show the same
+    picture; taken again where the presses fell outside that time, then
     aimed to make up for how late the page took the last ones: a busy machine
     delivers input late, and by much the same each time."""
-    aim = 2450
+    aim = PERFECT
     for _ in range(6):
         prediction, shown, said = play_round(page, aim, how)
         if None not in prediction and len(set(prediction)) == 1:
@@ -287,7 +305,7 @@ def perfect_round(page, how):
         if len(presses) > 1:
             # Where the middle of the three STOPs fell, after Start, on the page's clock.
             late = (presses[1] + presses[-1]) / 2 - presses[0] - aim
-            aim = max(0, 2450 - late)
+            aim = max(0, PERFECT - late)
             print("note: the STOPs fell outside the window (%s), %.0f ms after their aim; "
                   "aimed again at %.0f ms" % (prediction, late, aim), flush=True)
         page.press(WAYS[how], WAYS[how].back)

@@ -53,18 +53,6 @@ same_pictures() {
     }'
 }
 
-# One round, from the keyboard: Start holds the focus, Space presses it, and
-# Tab moves on to each STOP in turn; afterwards the focus goes round to Start
-# again. The gaps are the seconds between the presses; a press takes about
-# 10 ms more.
-# The keys are sent to the window itself, which Wine takes as typed there.
-play() { # seconds from Start to STOP 1, from STOP 1 to STOP 2, from STOP 2 to STOP 3
-    local keys=(key --window "$window" --delay 1)
-    xdotool "${keys[@]}" space sleep "$1" "${keys[@]}" Tab space sleep "$2" \
-        "${keys[@]}" Tab space sleep "$3" "${keys[@]}" Tab space "${keys[@]}" Tab Tab
-    sleep 0.5
-}
-
 # Before the game: what the prefix holds, to see that the game adds nothing.
 marker=$(mktemp)
 sleep 1.1 # file times have whole seconds on some file systems
@@ -108,18 +96,19 @@ check "私, 娘 and 妻 are drawn as three different glyphs" \
 check "二男 and 長男 are drawn differently" test "$second_son" != "$eldest_son"
 
 # Before any round the faces show three different portraits, and STOP 3 says
-# so. Then rounds aimed at a perfect one (all three stopped on the daughter:
-# reel 1 shows her from 300 to 400 ms after Start, reel 2 from 450 to 600,
-# reel 3 from 600 to 800) and at a losing one (reel 2 at 700 ms and reel 3 at
-# 1 s show the wife and the second son). Synthetic input through Wine is late
+# so. Then rounds by keys aimed at a perfect one (all three stopped on the
+# daughter) and at a losing one (on the daughter, the wife and the second
+# son; aim_at, in game.sh). Synthetic input through Wine is late
 # by a varying few milliseconds, so a round aimed at perfect is played again
 # until one is, and every verdict is checked against the faces.
 xdotool key --window "$window" --delay 1 Tab Tab Tab space Tab Tab # STOP 3, and the focus back on Start
 sleep 0.5
 check "STOP 3 before any round asks for another" test "$(verdict "$window")" = again
+read -r -a perfect_gaps <<<"$(aim_at 2 2 2)"
+read -r -a losing_gaps <<<"$(aim_at 2 3 0)"
 perfect=0
 for attempt in 1 2 3 4 5 6; do
-    play 0.34 0.165 0.165
+    play_by_keys "${perfect_gaps[@]}"
     shown=$(verdict "$window")
     if same_pictures; then expected=perfect; else expected=again; fi
     check "round $attempt aimed at perfect: the verdict ($shown) matches the faces ($expected)" \
@@ -130,7 +119,7 @@ for attempt in 1 2 3 4 5 6; do
     fi
 done
 check "a perfect round says 完璧!" test "$perfect" -eq 1
-play 0.34 0.34 0.29
+play_by_keys "${losing_gaps[@]}"
 shown=$(verdict "$window")
 if same_pictures; then faces=same; else faces=different; fi
 check "a losing round asks for another (the verdict: $shown)" test "$shown" = again
