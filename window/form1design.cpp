@@ -2,6 +2,7 @@
 
 #include "accessibleroles.h"
 #include "alarm.h"
+#include "clientarea.h"
 #include "fonts.h"
 #include "icon.h"
 #include "intervaltimer.h"
@@ -37,9 +38,7 @@ constexpr quint32 kLabelTextColour = 0x00000000;
 // push button paints no back colour, so Start is as grey as the others, and
 // the colour is not carried.
 
-// The web page sizes the window's box before the program runs, from this
-// line as it stands (window/CMakeLists.txt reads it).
-constexpr twips::Rect kClientArea{0, 0, 7665, 6240};
+constexpr twips::Rect kClientArea{0, 0, clientarea::kWidthTwips, clientarea::kHeightTwips};
 
 constexpr double kStartFontPoints = 12;
 constexpr double kVerdictFontPoints = 14.25;
