@@ -352,9 +352,10 @@ void ticks(double seconds, int probes, bool portable)
         }
     }
     double latest = 0;
+    // Every reel's schedule counts from the moment that the press reached
+    // Start's handler.
+    const double phase = r.values.at(QStringLiteral("phase_ns")) / 1e6;
     for (int reel = 0; reel < 3; ++reel) {
-        // Each reel's schedule counts from the moment its timer took the press.
-        const double phase = r.values.at(QStringLiteral("phase%1_ns").arg(reel + 1)) / 1e6;
         std::vector<double> lateness;
         lateness.reserve(times[reel].size());
         for (size_t i = 0; i < times[reel].size(); ++i)

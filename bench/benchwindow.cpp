@@ -235,6 +235,12 @@ int recordTicks(Form1 &game, double seconds, int probes)
             QTimer::singleShot(int(random() % quint32(2 * spacingMs)) + 1, Qt::PreciseTimer, &game,
                                probe);
     };
+    // Where the reels' schedules start: the moment that the press reaches
+    // the window's handler of Start, which restarts the three timers. The
+    // button says that it is released just before it says that it is clicked.
+    qint64 phaseAt = 0;
+    QObject::connect(game.Command1, &QPushButton::released, &game,
+                     [&phaseAt] { phaseAt = monotonicNs(); });
     qint64 pressedAt = 0;
     QTimer::singleShot(500, &game, [&] {
         pressedAt = monotonicNs();
@@ -245,14 +251,7 @@ int recordTicks(Form1 &game, double seconds, int probes)
         const qint64 endedAt = monotonicNs();
         put("pressed_ns", double(pressedAt));
         put("ended_ns", double(endedAt));
-        // Where each reel's schedule starts: the moment its timer took the
-        // press, a few microseconds after it. The steady clock is the monotonic one.
-        for (int reel = 0; reel < 3; ++reel) {
-            const auto phase = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                timers[size_t(reel)]->phaseStart().time_since_epoch());
-            std::printf("phase%d_ns %lld\n", reel + 1,
-                        static_cast<long long>(phase.count() - pressedAt));
-        }
+        put("phase_ns", double(phaseAt - pressedAt));
         for (int reel = 0; reel < 3; ++reel) {
             std::printf("ticks%d", reel + 1);
             for (const qint64 t : tickTimes[reel])

@@ -1,5 +1,7 @@
 #include "intervaltimer.h"
 
+#include <chrono>
+
 IntervalTimer::IntervalTimer(ReelClock *clock, QObject *parent)
     : QObject(parent),
       m_clock(clock)
@@ -25,10 +27,8 @@ void IntervalTimer::restart()
 {
     if (!m_clock)
         return;
-    if (isTicking()) {
-        m_phaseStart = m_clock->now();
-        m_clock->schedule(this, m_phaseStart, std::chrono::milliseconds(m_interval));
-    } else {
+    if (isTicking())
+        m_clock->schedule(this, m_clock->now(), std::chrono::milliseconds(m_interval));
+    else
         m_clock->cancel(this);
-    }
 }

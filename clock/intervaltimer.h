@@ -3,8 +3,7 @@
 #include "reelclock.h"
 
 #include <QObject>
-
-#include <chrono>
+#include <QPointer>
 
 // A periodic timer control with an enabled flag and an interval in
 // milliseconds. It ticks only while it is enabled and its interval is above 0.
@@ -18,8 +17,6 @@ class IntervalTimer : public QObject
     Q_OBJECT
 
 public:
-    using Clock = ReelClock::Clock;
-
     IntervalTimer(ReelClock *clock, QObject *parent);
 
     void setEnabled(bool enabled);
@@ -31,12 +28,6 @@ public:
     // True while the timer is due to tick: it is enabled and has an interval.
     bool isTicking() const { return m_enabled && m_interval > 0; }
 
-    // When the current period was last started; ticks fall due a whole number
-    // of intervals after it.
-    Clock::time_point phaseStart() const { return m_phaseStart; }
-
-    ReelClock *clock() const { return m_clock; }
-
 Q_SIGNALS:
     void tick();
 
@@ -46,5 +37,4 @@ private:
     QPointer<ReelClock> m_clock;
     bool m_enabled = false;
     int m_interval = 0;
-    Clock::time_point m_phaseStart;
 };

@@ -2,10 +2,18 @@
 
 #include "intervaltimer.h"
 
+#include <QLoggingCategory>
+
+// What keeps the reels' time, for whoever looks into late ticks:
+// QT_LOGGING_RULES="stop.clock.debug=true".
+Q_LOGGING_CATEGORY(lcClock, "stop.clock", QtWarningMsg)
+
 ReelClock::ReelClock(std::unique_ptr<Alarm> alarm, QObject *parent)
     : QObject(parent),
       m_alarm(std::move(alarm))
 {
+    qCDebug(lcClock, "The reels ring by %s.",
+            m_alarm->kind() == Alarm::Kind::Kernel ? "the kernel's timer" : "the toolkit's timer");
     connect(m_alarm.get(), &Alarm::rang, this, [this] { deliverDue(m_alarm->now()); });
 }
 
@@ -70,13 +78,12 @@ std::optional<ReelClock::Clock::time_point> ReelClock::nextDue() const
     return std::nullopt;
 }
 
-int ReelClock::deliverDue(Clock::time_point now)
+void ReelClock::deliverDue(Clock::time_point now)
 {
     // A tick handler may start, stop or add timers; the entries are looked up
     // afresh after every tick, and the alarm is armed once, at the end.
     const bool outermost = !m_delivering;
     m_delivering = true;
-    int delivered = 0;
     for (auto instant = nextInstant(); instant && instant->last <= now; instant = nextInstant()) {
         const Clock::time_point end = instant->first + kSameInstant;
         // By index: a handler that adds a timer may move the entries.
@@ -85,7 +92,6 @@ int ReelClock::deliverDue(Clock::time_point now)
             if (!e.scheduled || !e.timer || e.due > end)
                 continue;
             e.due += e.period;
-            ++delivered;
             Q_EMIT e.timer->tick();
         }
     }
@@ -93,7 +99,6 @@ int ReelClock::deliverDue(Clock::time_point now)
         m_delivering = false;
         rearm();
     }
-    return delivered;
 }
 
 void ReelClock::rearm()

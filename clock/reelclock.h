@@ -36,7 +36,6 @@ public:
     // The clock rings by `alarm` and tells the time by it.
     explicit ReelClock(std::unique_ptr<Alarm> alarm, QObject *parent = nullptr);
 
-    Alarm *alarm() const { return m_alarm.get(); }
     Clock::time_point now() const { return m_alarm->now(); }
 
     // Takes `timer` onto the clock, after those already on it.
@@ -52,10 +51,9 @@ public:
     // the last of the ticks that it delivers together.
     std::optional<Clock::time_point> nextDue() const;
 
-    // Delivers every tick due by `now`, instant by instant. Returns how many
-    // it delivered. When the alarm rings, the clock calls it with the time
-    // that the alarm tells; a test may call it with any time at all.
-    int deliverDue(Clock::time_point now);
+    // Delivers every tick due by `now`, instant by instant, as the clock does
+    // when its alarm rings, with the time that the alarm tells.
+    void deliverDue(Clock::time_point now);
 
 private:
     struct Entry {

@@ -5,6 +5,7 @@
 #include "intervaltimer.h"
 #include "reelclock.h"
 
+#include <QPushButton>
 #include <QTest>
 
 #include <array>
@@ -65,16 +66,33 @@ private:
     std::optional<Clock::time_point> m_instant;
 };
 
-// A game window whose reels' clock moves only when the test moves it.
+// A game window whose reels' clock moves only when the test moves it. It
+// keeps the alarm that it gave the window, and the instant of the last press
+// of Start on that alarm's clock: the instant from which every turning
+// reel's period counts, as the clock stands still while Start is handled.
 class ManualForm1 : public Form1
 {
 public:
     ManualForm1()
-        : Form1(std::make_unique<ManualAlarm>())
+        : ManualForm1(new ManualAlarm)
     {
     }
 
-    ManualAlarm &alarm() const { return static_cast<ManualAlarm &>(*Timer1->clock()->alarm()); }
+    ManualAlarm &alarm() const { return *m_alarm; }
+    ManualAlarm::Clock::time_point lastStart() const { return m_lastStart; }
+
+private:
+    // The window owns the alarm; this keeps a pointer to it.
+    explicit ManualForm1(ManualAlarm *alarm)
+        : Form1(std::unique_ptr<Alarm>(alarm)),
+          m_alarm(alarm)
+    {
+        QObject::connect(Command1, &QPushButton::clicked, this,
+                         [this] { m_lastStart = m_alarm->now(); });
+    }
+
+    ManualAlarm *m_alarm;
+    ManualAlarm::Clock::time_point m_lastStart;
 };
 
 // Drives the reels of a ManualForm1: either through its clock, from the alarm
@@ -99,7 +117,7 @@ struct ReelDriver {
     // alarm, in time order.
     void advanceTo(int ms) const
     {
-        form.alarm().runUntil(timer(1)->phaseStart() + std::chrono::milliseconds(ms));
+        form.alarm().runUntil(form.lastStart() + std::chrono::milliseconds(ms));
     }
 
     std::array<int, 3> shown() const

@@ -10,6 +10,7 @@
 #include "toolkit.h"
 
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -93,10 +94,17 @@ private Q_SLOTS:
         }
     }
 
+    // The window's clock says which alarm it rings by, for whoever looks
+    // into late ticks.
     void test_theWindowsOwnClockRingsByTheBestAlarm()
     {
+        QLoggingCategory::setFilterRules(QStringLiteral("stop.clock.debug=true"));
+        QTest::ignoreMessage(QtDebugMsg,
+                             Alarm::bestKind() == Alarm::Kind::Kernel
+                                 ? "The reels ring by the kernel's timer."
+                                 : "The reels ring by the toolkit's timer.");
         const Form1 window;
-        QCOMPARE(window.Timer1->clock()->alarm()->kind(), Alarm::bestKind());
+        QLoggingCategory::setFilterRules({});
     }
 
     void test_startSetsAllThreeReelsTurningAtTheirPeriods()
@@ -107,9 +115,6 @@ private Q_SLOTS:
             QVERIFY(t->isEnabled());
             QCOMPARE(t->interval(), design::kPeriodsMs[reel - 1]);
             QVERIFY(t->isTicking());
-            // One clock under all three: ticks that fall due together arrive together.
-            QVERIFY(t->clock());
-            QCOMPARE(t->clock(), form->Timer1->clock());
         }
     }
 
@@ -386,16 +391,19 @@ private Q_SLOTS:
     void test_startRestartsEveryPeriodFromThePress()
     {
         start();
-        const IntervalTimer::Clock::time_point first = driver().timer(1)->phaseStart();
+        const ManualAlarm::Clock::time_point first = form->lastStart();
         driver().advanceTo(650);
         start();
-        for (int reel = 1; reel <= 3; ++reel) {
-            IntervalTimer *t = driver().timer(reel);
-            QCOMPARE(t->phaseStart(), first + std::chrono::milliseconds(650));
-            QVERIFY(t->isTicking());
-        }
         // Reel 1 was due at 700 ms on its old phase; now it is due 100 ms after the press.
         QCOMPARE(form->alarm().armedAt(), first + std::chrono::milliseconds(750));
+        // Each reel's first tick comes one period after the press, and not before.
+        for (int reel = 1; reel <= 3; ++reel) {
+            const auto due = first + std::chrono::milliseconds(650 + design::kPeriodsMs[reel - 1]);
+            form->alarm().runUntil(due - std::chrono::microseconds(1));
+            QCOMPARE(driver().counts()[reel - 1], 0);
+            form->alarm().runUntil(due);
+            QCOMPARE(driver().counts()[reel - 1], 1);
+        }
     }
 
     // The real path: the window's clock arms its alarm for the next tick, the
@@ -405,7 +413,7 @@ private Q_SLOTS:
     {
         QCOMPARE(form->alarm().armedAt(), std::nullopt);
         start();
-        const IntervalTimer::Clock::time_point t0 = driver().timer(1)->phaseStart();
+        const ManualAlarm::Clock::time_point t0 = form->lastStart();
         QCOMPARE(form->alarm().armedAt(), t0 + std::chrono::milliseconds(100));
         form->alarm().runUntil(t0 + std::chrono::microseconds(99'999));
         QCOMPARE(driver().counts(), (Indices{0, 0, 0}));

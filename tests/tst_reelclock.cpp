@@ -45,6 +45,14 @@ struct ThreeReels {
         }
     }
 
+    // Delivers the ticks due by `now`: how many came.
+    int deliver(Clock::time_point now)
+    {
+        const size_t before = ticks.size();
+        clock.deliverDue(now);
+        return int(ticks.size() - before);
+    }
+
     // As Start does it: one reel after the other, microseconds apart.
     void startAll(Clock::time_point at)
     {
@@ -101,7 +109,7 @@ private Q_SLOTS:
                 qPrintable(QStringLiteral("the alarm is armed at the tick due at %1 ms").arg(ms)));
             reels.ticks.clear();
             ++wakeUps;
-            QCOMPARE(reels.clock.deliverDue(next), int(expected.size()));
+            QCOMPARE(reels.deliver(next), int(expected.size()));
             QCOMPARE(reels.ticks, expected);
         }
         QCOMPARE(wakeUps, 4 * 8);
@@ -114,11 +122,11 @@ private Q_SLOTS:
         ThreeReels reels(Alarm::Kind::Portable);
         const Clock::time_point t0 = Clock::now();
         reels.startAll(t0); // reel 2 from 3 us after reel 1, reel 3 from 6 us after
-        QCOMPARE(reels.clock.deliverDue(t0 + 599ms), 5 + 3 + 2);
+        QCOMPARE(reels.deliver(t0 + 599ms), 5 + 3 + 2);
         reels.ticks.clear();
         QCOMPARE(nextDue(reels.clock), t0 + 600ms + 6us);
-        QCOMPARE(reels.clock.deliverDue(t0 + 600ms + 5us), 0);
-        QCOMPARE(reels.clock.deliverDue(t0 + 600ms + 6us), 3);
+        QCOMPARE(reels.deliver(t0 + 600ms + 5us), 0);
+        QCOMPARE(reels.deliver(t0 + 600ms + 6us), 3);
         QCOMPARE(reels.ticks, (std::vector<int>{1, 2, 3}));
     }
 
@@ -134,7 +142,7 @@ private Q_SLOTS:
             for (const int reel : idealTicksAt(ms))
                 expected.push_back(reel);
         }
-        QCOMPARE(reels.clock.deliverDue(t0 + 1000ms + 500us), 10 + 6 + 5);
+        QCOMPARE(reels.deliver(t0 + 1000ms + 500us), 10 + 6 + 5);
         QCOMPARE(reels.ticks, expected);
         // ...and the schedule goes on from there, not from the late delivery.
         QCOMPARE(nextDue(reels.clock), t0 + 3us + 1050ms); // reel 2, its seventh period on
@@ -147,12 +155,12 @@ private Q_SLOTS:
         ThreeReels reels(Alarm::Kind::Portable);
         const Clock::time_point t0 = Clock::now();
         reels.startAll(t0);
-        QCOMPARE(reels.clock.deliverDue(t0 + 250ms), 4);
+        QCOMPARE(reels.deliver(t0 + 250ms), 4);
         reels.ticks.clear();
         // At 300 ms reels 1 and 2 are both due; reel 1's tick stops reel 2.
         QObject::connect(reels.timers[0].get(), &IntervalTimer::tick, &reels.clock,
                          [&reels] { reels.clock.cancel(reels.timers[1].get()); });
-        QCOMPARE(reels.clock.deliverDue(t0 + 300ms + 10us), 1);
+        QCOMPARE(reels.deliver(t0 + 300ms + 10us), 1);
         QCOMPARE(reels.ticks, (std::vector<int>{1}));
     }
 
@@ -162,11 +170,11 @@ private Q_SLOTS:
         ThreeReels reels(Alarm::Kind::Portable);
         const Clock::time_point t0 = Clock::now();
         reels.clock.schedule(reels.timers[0].get(), t0, 100ms);
-        QCOMPARE(reels.clock.deliverDue(t0 + 250ms), 2);
+        QCOMPARE(reels.deliver(t0 + 250ms), 2);
         reels.clock.schedule(reels.timers[0].get(), t0 + 250ms, 100ms);
         QCOMPARE(nextDue(reels.clock), t0 + 350ms);
-        QCOMPARE(reels.clock.deliverDue(t0 + 349ms), 0);
-        QCOMPARE(reels.clock.deliverDue(t0 + 350ms), 1);
+        QCOMPARE(reels.deliver(t0 + 349ms), 0);
+        QCOMPARE(reels.deliver(t0 + 350ms), 1);
         reels.clock.cancel(reels.timers[0].get());
         QCOMPARE(nextDue(reels.clock), Clock::time_point::max());
     }

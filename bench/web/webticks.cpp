@@ -88,6 +88,13 @@ int main(int argc, char *argv[])
             QTimer::singleShot(stopAt + 40 * k, &game, [button = stops[k]] { button->click(); });
         game.Command1->click();
     });
+    // Where the reels' schedules start: the moment that the last press
+    // reached the window's handler of Start, which restarts the three
+    // timers. The button says that it is released just before it says that
+    // it is clicked.
+    Clock::time_point start;
+    QObject::connect(game.Command1, &QPushButton::released, &game,
+                     [&start] { start = Clock::now(); });
     QTimer::singleShot(500, &game, [&] {
         game.Command1->click();
         if (play)
@@ -100,7 +107,6 @@ int main(int argc, char *argv[])
         int early = 0;
         double drift = 0;
         for (size_t reel = 0; reel < 3; ++reel) {
-            const Clock::time_point start = timers[reel]->phaseStart();
             const auto period = std::chrono::milliseconds(design::kPeriodsMs[reel]);
             // Start restarts a reel's schedule: its ticks are counted from
             // the last press, as the reel counts them.
