@@ -168,6 +168,19 @@ start_orca() {
         sleep 0.1
     done
     echo "Orca did not start; it said: $(tail -n 5 "$orca_record" 2>/dev/null | tr -d '\r')" >&2
+    # Where it stands: its record, whether the display that it opens on
+    # answers, and each process of its namespace, with what it waits on.
+    echo "its record: $(ls -l "$orca_record" 2>&1)" >&2
+    if timeout 5 xdpyinfo >/dev/null 2>&1; then
+        echo "the display $DISPLAY answers" >&2
+    else
+        echo "the display $DISPLAY does not answer within 5 s" >&2
+    fi
+    ps -e -o pid,ppid,stat,wchan:24,etime,args | awk -v top="$orca_namespace" '
+        NR == 1 { print; next }
+        { parent[$1] = $2; line[$1] = $0 }
+        END { for (p in line) { for (q = p; q in parent && q != top; q = parent[q]) {}
+                                if (q == top) print line[p] } }' >&2
     return 1
 }
 

@@ -1,9 +1,10 @@
 """The web game's folder served as a player meets it: by nginx, under the
-game's own app/web/nginx.conf, on 127.0.0.1 over HTTPS (browsers ask for
-Brotli only over a secure connection), with a certificate made for the run.
+game's own app/web/nginx.conf, on 127.0.0.1 over HTTPS, with a certificate
+made for the run.
 
     with webserver.serve(folder, work) as server:
         server.url              # https://127.0.0.1:PORT
+        server.plain_url        # http://127.0.0.1:PORT, which sends browsers on
         server.requests()       # what was asked for since, and how it was sent
 
 Every request is logged with the headers that the answer carried. A page may
@@ -11,15 +12,18 @@ also be handed to browsers with a script of the test's own loaded first
 (`first_script`), which cannot change what the rest of the page does.
 """
 import contextlib
+import http.client
 import json
 import os
 import re
 import shutil
 import signal
 import socket
+import ssl
 import subprocess
 import tempfile
 import time
+import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SITE = os.path.join(HERE, "..", "..", "app", "web", "nginx.conf")
@@ -29,16 +33,22 @@ LOG_FORMAT = ("escape=json '{\"request\":\"$request\",\"status\":$status,"
               "\"type\":\"$sent_http_content_type\",\"encoding\":\"$sent_http_content_encoding\","
               "\"cache\":\"$sent_http_cache_control\",\"policy\":\"$sent_http_content_security_policy\","
               "\"nosniff\":\"$sent_http_x_content_type_options\","
-              "\"referrer\":\"$sent_http_referrer_policy\",\"agent\":\"$http_user_agent\"}'")
+              "\"referrer\":\"$sent_http_referrer_policy\",\"protocol\":\"$server_protocol\","
+              "\"agent\":\"$http_user_agent\"}'")
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
 
 
 class Server:
     def __init__(self, folder, work, first_script=None):
         self.work = tempfile.mkdtemp(prefix="nginx-", dir=work)
-        with socket.socket() as s:
-            s.bind(("127.0.0.1", 0))
-            port = s.getsockname()[1]
+        port, plain_port = free_port(), free_port()
         self.url = "https://127.0.0.1:%d" % port
+        self.plain_url = "http://127.0.0.1:%d" % plain_port
         certificate, key = (os.path.join(self.work, n) for n in ("cert.pem", "key.pem"))
         subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
                         "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
@@ -49,13 +59,20 @@ class Server:
             " | openssl dgst -sha256 -binary | base64" % certificate,
             shell=True, check=True, capture_output=True, text=True).stdout.strip()
 
-        # The site as shipped, but for where it listens and what it serves.
+        # The site as shipped, but for where it listens, its certificate and
+        # what it serves.
         with open(SITE) as f:
             site = f.read()
-        site = re.sub(r"\n\s*listen \[::\]:80;", "", site)
-        site = re.sub(r"listen 80;", "listen 127.0.0.1:%d ssl http2;\n    ssl_certificate %s;\n"
-                      "    ssl_certificate_key %s;" % (port, certificate, key), site)
-        site = re.sub(r"root [^;]*;", "root %s;" % os.path.abspath(folder), site)
+        for pattern, replacement in (
+                (r"\n\s*listen \[::\]:\d+[^;]*;", ""),
+                (r"listen 80;", "listen 127.0.0.1:%d;" % plain_port),
+                (r"listen 443 ", "listen 127.0.0.1:%d " % port),
+                (r"ssl_certificate [^;]*;", "ssl_certificate %s;" % certificate),
+                (r"ssl_certificate_key [^;]*;", "ssl_certificate_key %s;" % key),
+                (r"root [^;]*;", "root %s;" % os.path.abspath(folder))):
+            site, found = re.subn(pattern, lambda _: replacement, site)
+            if not found:
+                raise RuntimeError("%s: no %s to serve the test by" % (SITE, pattern))
         if first_script:
             site = self.with_first_script(site, folder, first_script)
         with open(os.path.join(self.work, "site.conf"), "w") as f:
@@ -118,6 +135,23 @@ http {
         return 204;
     }
     location / {""" % (page, page), 1)
+
+    def fetch(self, url):
+        """What the server answers to one request of its own: the status,
+        the headers (by lower-case name) and the body. Redirects are not
+        followed."""
+        address = urllib.parse.urlsplit(url)
+        if address.scheme == "https":
+            connection = http.client.HTTPSConnection(address.hostname, address.port, timeout=10,
+                                                     context=ssl._create_unverified_context())
+        else:
+            connection = http.client.HTTPConnection(address.hostname, address.port, timeout=10)
+        try:
+            connection.request("GET", address.path + ("?" + address.query if address.query else ""))
+            response = connection.getresponse()
+            return response.status, {k.lower(): v for k, v in response.getheaders()}, response.read()
+        finally:
+            connection.close()
 
     def requests(self):
         """What was asked for since the last call, one dict a request. The

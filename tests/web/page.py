@@ -388,6 +388,7 @@ def served_as_deployed(server, browser):
           % (browser.engine, wasm and wasm["type"], wasm and wasm["encoding"]),
           wasm is not None and wasm["type"] == "application/wasm" and wasm["encoding"] == "br")
     check("...downloaded once (asked for %d times)" % fetched, fetched == 1)
+    check("...over HTTP/2 (%s)" % (wasm and wasm["protocol"]), wasm is not None and wasm["protocol"] == "HTTP/2.0")
     check("...and may be kept for good (%s)" % (wasm and wasm["cache"]),
           wasm is not None and "immutable" in wasm["cache"])
     page = seen.get("/") or seen.get("/index.html")
@@ -396,6 +397,32 @@ def served_as_deployed(server, browser):
     check("...under the site's security headers",
           page is not None and "frame-ancestors" in page["policy"] and page["nosniff"] == "nosniff"
           and page["referrer"] == "no-referrer")
+
+
+def served_over_https(server):
+    """The site as a host serves it, asked by hand: plain HTTP sends the
+    browser on to HTTPS; the page comes with the headers of a well-kept
+    site, from a server that does not name its version; and a file that is
+    not there is never kept, even when asked for with a version."""
+    status, headers, _ = server.fetch(server.plain_url + "/stop.css?v=1")
+    check("plain HTTP sends the browser on to HTTPS (%d, %s)" % (status, headers.get("location")),
+          status == 301 and headers.get("location") == "https://127.0.0.1/stop.css?v=1")
+    status, headers, _ = server.fetch(server.url + "/")
+    wanted = {"strict-transport-security": "max-age=63072000",
+              "cross-origin-opener-policy": "same-origin",
+              "cross-origin-resource-policy": "same-origin"}
+    check("the page comes with HTTPS for good, and opens and lends to no other site: %s"
+          % {k: headers.get(k) for k in wanted}, status == 200 and all(headers.get(k) == v for k, v in wanted.items()))
+    granted = [p for p in headers.get("permissions-policy", "").split(", ") if not p.endswith("=()")]
+    check("...grants the browser's devices and sensors to nothing (%s)" % headers.get("permissions-policy"),
+          "permissions-policy" in headers and not granted)
+    check("...and the server does not name its version (%s)" % headers.get("server"),
+          headers.get("server") == "nginx")
+    status, headers, body = server.fetch(server.url + "/no-such-file?v=1")
+    check("a file that is not there, asked for with a version, is not kept (%d, %s)"
+          % (status, headers.get("cache-control")), status == 404 and headers.get("cache-control") == "no-store")
+    check("...and its error page names no version", b"nginx/" not in body)
+    server.requests()
 
 
 def nothing_stored_or_fetched(page, server):
@@ -694,6 +721,7 @@ def main(argv):
     engines = argv[4:] or list(browsers.ENGINES)
     references = References(screenshot, work)
     with webserver.serve(folder, work, first_script=os.path.join(HERE, "report.js")) as server:
+        served_over_https(server)
         for engine in engines:
             print("== %s" % engine, flush=True)
             for part in (desktop_checks, dense_screen_checks, screen_checks):
