@@ -61,34 +61,32 @@ wait_for() {
 }
 
 start_x11() {
-    # A display number of its own, far above those that GNOME's compositor
-    # takes for its Xwayland (from :0 up), which other tests start side by
-    # side with this one. A number already taken makes Xvfb exit at once.
-    # -noreset: the server would otherwise reset when the probe below
-    # disconnects, and turn away the window manager while it does.
-    local number pid
-    for number in $(shuf -i 100-899 -n 20); do
-        Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp -noreset 2>"$XDG_RUNTIME_DIR/xvfb.log" &
-        pid=$!
-        for _ in $(seq 100); do
-            kill -0 "$pid" 2>/dev/null || break
-            if xdpyinfo -display ":$number" >/dev/null 2>&1 && kill -0 "$pid" 2>/dev/null; then
-                kill_on_exit+=("$pid")
-                export DISPLAY=:$number
-                icewm >"$XDG_RUNTIME_DIR/icewm.log" 2>&1 &
-                kill_on_exit+=("$!")
-                wait_for wmctrl -m || {
-                    cat "$XDG_RUNTIME_DIR/icewm.log" "$XDG_RUNTIME_DIR/xvfb.log"
-                    return 1
-                }
-                return
-            fi
-            sleep 0.1
-        done
-        kill "$pid" 2>/dev/null
-    done
-    echo "no virtual X server would start" >&2
-    return 1
+    # The server takes a display number that no other X server on the
+    # machine listens on, and says which once it listens (-displayfd). It
+    # tries each number until it can listen on both of its sockets: the
+    # socket file, which is this root's, and the abstract socket, which X
+    # clients try first and which is the machine's, shared with every root
+    # on it (a Debian 13 root's tests run beside this one's). A number chosen
+    # by its lock file alone could be another root's server, whose display
+    # the test would then drive. -noreset: the server would otherwise reset
+    # whenever its last client leaves, and turn away the next while it does.
+    local said=$XDG_RUNTIME_DIR/display
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
+        3>"$said" 2>"$XDG_RUNTIME_DIR/xvfb.log" &
+    kill_on_exit+=("$!")
+    if ! wait_for grep -q '^[0-9]' "$said"; then
+        echo "no virtual X server would start:" >&2
+        cat "$XDG_RUNTIME_DIR/xvfb.log" >&2
+        return 1
+    fi
+    DISPLAY=:$(head -n 1 "$said")
+    export DISPLAY
+    icewm >"$XDG_RUNTIME_DIR/icewm.log" 2>&1 &
+    kill_on_exit+=("$!")
+    wait_for wmctrl -m || {
+        cat "$XDG_RUNTIME_DIR/icewm.log" "$XDG_RUNTIME_DIR/xvfb.log"
+        return 1
+    }
 }
 
 start_session_bus() {
