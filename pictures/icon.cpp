@@ -74,6 +74,21 @@ QImage drawIcon(int size)
     return icon;
 }
 
+QImage drawHomeScreenIcon(int size, const QColor &background)
+{
+    QImage icon(size, size, QImage::Format_RGB32);
+    icon.fill(background);
+    QPainter p(&icon);
+    // The frame's corners lie sqrt(23² + 18²) = 29.2 grid units from the
+    // middle; the circle that every shape keeps has a radius of 19.2 of the 48.
+    constexpr qreal kScale = 0.64;
+    p.translate(size / 2.0, size / 2.0);
+    p.scale(kScale, kScale);
+    p.translate(-size / 2.0, -size / 2.0);
+    paintIcon(p, size);
+    return icon;
+}
+
 QIcon icon()
 {
     return QIcon(new IconEngine);

@@ -3,6 +3,7 @@
 
 #include "bmp.h"
 #include "form1.h"
+#include "icon.h"
 #include "pictureview.h"
 #include "reeldriver.h"
 #include "strip.h"
@@ -422,6 +423,37 @@ private Q_SLOTS:
         QVERIFY2(!expected.isNull(), qPrintable(installed));
         QCOMPARE(icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32),
                  expected.convertToFormat(QImage::Format_ARGB32));
+    }
+
+    // A home screen cuts its icons to a shape of its own, a circle at the
+    // least: everything but the background lies inside the circle of four
+    // fifths of the size across, and the background goes to every edge.
+    void test_theHomeScreensIconKeepsToTheCircleThatEveryShapeKeeps_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("iOS, 180 x 180") << 180;
+        QTest::newRow("a web app, 512 x 512") << 512;
+    }
+    void test_theHomeScreensIconKeepsToTheCircleThatEveryShapeKeeps()
+    {
+        QFETCH(int, size);
+        const QColor background(0xe9, 0xe7, 0xe1);
+        const QImage icon = pictures::drawHomeScreenIcon(size, background);
+        QCOMPARE(icon.size(), QSize(size, size));
+        QVERIFY(!icon.hasAlphaChannel());
+        const double radius = 0.4 * size;
+        int inside = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const bool drawn = icon.pixelColor(x, y) != background;
+                if (std::hypot(x + 0.5 - size / 2.0, y + 0.5 - size / 2.0) > radius)
+                    QVERIFY2(!drawn, qPrintable(QStringLiteral("drawn at %1, %2").arg(x).arg(y)));
+                else
+                    inside += drawn;
+            }
+        }
+        // ...and the icon itself is there, most of the circle's width across.
+        QVERIFY(inside > size * size / 4);
     }
 };
 

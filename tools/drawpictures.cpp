@@ -5,6 +5,9 @@
 //   drawpictures --check DIR                exit 1 unless DIR holds exactly what this tool draws
 //   drawpictures --icon SIZE OUT.png        draw the program's icon from the built-in pictures
 //   drawpictures --ico OUT.ico              the same at 16 to 256 pixels, as a Windows icon
+//   drawpictures --home-icon SIZE #RRGGBB OUT.png
+//                                           the icon as a phone's home screen shows it, on that
+//                                           colour
 //
 // The portraits are drawn with plain shapes only (no text), so the output is
 // the same byte for byte wherever the same Qt is installed.
@@ -452,6 +455,16 @@ int writeIcon(int size, const QString &out)
     return 0;
 }
 
+// The icon as a phone's home screen shows it, written as a PNG file.
+int writeHomeScreenIcon(int size, const QColor &background, const QString &out)
+{
+    if (!pictures::drawHomeScreenIcon(size, background).save(out)) {
+        std::fprintf(stderr, "drawpictures: cannot write %s\n", qPrintable(out));
+        return 1;
+    }
+    return 0;
+}
+
 // The icon at every size that Windows shows, in one .ico file: a directory of
 // entries, each a whole PNG file, as Windows reads them since Vista.
 int writeWindowsIcon(const QString &out)
@@ -508,8 +521,16 @@ int main(int argc, char **argv)
     }
     if (argc == 3 && std::strcmp(argv[1], "--ico") == 0)
         return writeWindowsIcon(QString::fromLocal8Bit(argv[2]));
+    if (argc == 5 && std::strcmp(argv[1], "--home-icon") == 0) {
+        bool isNumber = false;
+        const int size = QByteArray(argv[2]).toInt(&isNumber);
+        const QColor background = QColor::fromString(QLatin1StringView(argv[3]));
+        if (isNumber && size >= 16 && size <= 1024 && background.isValid())
+            return writeHomeScreenIcon(size, background, QString::fromLocal8Bit(argv[4]));
+    }
     std::fprintf(stderr,
                  "usage: drawpictures OUTDIR | drawpictures --check DIR"
-                 " | drawpictures --icon SIZE OUT.png | drawpictures --ico OUT.ico\n");
+                 " | drawpictures --icon SIZE OUT.png | drawpictures --ico OUT.ico"
+                 " | drawpictures --home-icon SIZE #RRGGBB OUT.png\n");
     return 2;
 }

@@ -425,6 +425,44 @@ def served_over_https(server):
     server.requests()
 
 
+def as_an_app(page):
+    """The page as an app on a phone's home screen: it names its web app
+    manifest, whose start and scope are the game's folder, under any path,
+    shown standalone in the page's own colour, with icons of the sizes that
+    it says, one of them opaque for a home screen to cut to its shape; and
+    iOS's own icon, which iOS takes from the page."""
+    app = page.browser.run_async(PROBE + "\nreturn await stopTest.app();")
+    if "error" in app:
+        check("%s: the page's web app manifest is read (%s)" % (page.browser.engine, app["error"]), False)
+        return
+    manifest = app["manifest"]
+    check("%s: the page names its web app manifest, served as such (%d, %s)"
+          % (page.browser.engine, app["status"], app["type"]),
+          app["status"] == 200 and app["type"] == "application/manifest+json")
+    check("...the app STOP, shown standalone (%s, %s, %s)"
+          % (manifest.get("name"), manifest.get("short_name"), manifest.get("display")),
+          manifest.get("name") == manifest.get("short_name") == "STOP" and manifest.get("display") == "standalone")
+    check("...started from, and kept to, the game's own folder (%s, %s)" % (app["startUrl"], app["scope"]),
+          app["startUrl"] == app["scope"] == app["folder"])
+    colours = [manifest.get("background_color"), manifest.get("theme_color"), app["theme"], app["page"]]
+    check("...in the page's own colour (background, theme, the page's theme, the page: %s)" % colours,
+          len(set(colours)) == 1)
+    drawn = sorted((i["purpose"], i["sizes"], "%dx%d" % tuple(i["drawn"]["size"]), i["drawn"]["opaque"])
+                   for i in app["icons"])
+    check("...with icons of the sizes that it says, the home screen's opaque (%s)" % drawn,
+          [(p, s) for p, s, _, _ in drawn] == [("any", "192x192"), ("any", "512x512"), ("maskable", "512x512")]
+          and all(s == d for _, s, d, _ in drawn) and all(o for p, _, _, o in drawn if p == "maskable"))
+    touch = app["touchIcon"]
+    check("...and iOS's icon, 180 pixels and opaque (%s)" % touch, touch == {"size": [180, 180], "opaque": True})
+    if not page.browser.devtools:
+        return
+    parsed = page.browser.cdp("Page.getAppManifest")
+    check("Chromium parses the manifest without a word (%s)" % parsed.get("errors"),
+          parsed.get("url") == app["url"] and parsed.get("errors") == [])
+    installable = page.browser.cdp("Page.getInstallabilityErrors").get("installabilityErrors")
+    check("...and finds the game installable (%s)" % installable, installable == [])
+
+
 def nothing_stored_or_fetched(page, server):
     stored = page.browser.run_async(PROBE + "\nreturn await stopTest.stored();")
     check("nothing is stored: %s" % stored,
@@ -489,6 +527,7 @@ def desktop_checks(engine, server, references, work):
         check("the page has the game's icon (%s)" % icon, icon is not None and "/stop-game.png" in icon)
         check("the loading notice is gone once the window is there", page.ask("noticeGone") is True)
         served_as_deployed(server, browser)
+        as_an_app(page)
 
         window = page.window()
         window.save(os.path.join(work, "page-%s-1.png" % engine))

@@ -140,6 +140,47 @@ window.stopTest ??= (() => {
             databases: (await indexedDB.databases()).length,
             caches: (await caches.keys()).length,
         }),
+        // The page as an app: its web app manifest as the server sends it,
+        // each icon that the manifest names and iOS's own, as drawn (their
+        // size, and whether every corner is opaque), and the page's colours.
+        app: async () => {
+            const hex = colour => {
+                const [r, g, b] = colour.match(/\d+/g).map(Number);
+                return '#' + [r, g, b].map(v => v.toString(16).padStart(2, '0')).join('');
+            };
+            const drawn = async url => {
+                const image = new Image();
+                image.src = url;
+                await image.decode();
+                const copy = document.createElement('canvas');
+                copy.width = image.naturalWidth;
+                copy.height = image.naturalHeight;
+                const context = copy.getContext('2d', {willReadFrequently: true});
+                context.drawImage(image, 0, 0);
+                const corners = [[0, 0], [copy.width - 1, 0], [0, copy.height - 1], [copy.width - 1, copy.height - 1]];
+                return {
+                    size: [image.naturalWidth, image.naturalHeight],
+                    opaque: corners.every(([x, y]) => context.getImageData(x, y, 1, 1).data[3] === 255),
+                };
+            };
+            const link = document.querySelector('link[rel=manifest]');
+            const response = await fetch(link.href);
+            const manifest = await response.json();
+            const icons = [];
+            for (const icon of manifest.icons)
+                icons.push({...icon, drawn: await drawn(new URL(icon.src, link.href).href)});
+            return {
+                url: link.href, status: response.status, type: response.headers.get('content-type'),
+                manifest, icons,
+                startUrl: new URL(manifest.start_url, link.href).href,
+                scope: new URL(manifest.scope, link.href).href,
+                folder: new URL('./', location.href).href,
+                theme: document.querySelector('meta[name=theme-color]')?.content,
+                page: hex(getComputedStyle(document.body).backgroundColor),
+                touchIcon: await drawn(document.querySelector('link[rel=apple-touch-icon]').href),
+            };
+        },
+
         // Every address that the page loaded from, its own too.
         fetched: () => performance.getEntriesByType('resource').map(e => e.name).concat([location.href]),
 
