@@ -153,7 +153,9 @@ start_orca() {
     # /proc, where pgrep looks, is the namespace's own, mounted in a copy of
     # the machine's mounts: propagation is left as it is, which a chroot,
     # whose root is no mount, needs; the new /proc is private all the same.
-    unshare "${as_user[@]}" --pid --mount-proc --propagation unchanged --kill-child bash -c \
+    # Python's fault handler, which prints where each of Orca's threads is
+    # when it is sent SIGABRT, to the record (see below).
+    PYTHONFAULTHANDLER=1 unshare "${as_user[@]}" --pid --mount-proc --propagation unchanged --kill-child bash -c \
         'script -qfec "exec orca --debug-file=/dev/tty --disable=braille" "$1" & wait' _ "$orca_record" \
         >/dev/null 2>&1 &
     orca_namespace=$!
@@ -167,18 +169,28 @@ start_orca() {
     done
     echo "Orca did not start; it said: $(tail -n 5 "$orca_record" 2>/dev/null | tr -d '\r')" >&2
     # Where it stands: its record, whether the display that it opens on
-    # answers, and each process of its namespace, with what it waits on.
+    # answers, each process of its namespace, with what it waits on and the
+    # processor time it has had, and where Orca itself is in its code.
     echo "its record: $(ls -l "$orca_record" 2>&1)" >&2
     if timeout 5 xdpyinfo >/dev/null 2>&1; then
         echo "the display $DISPLAY answers" >&2
     else
         echo "the display $DISPLAY does not answer within 5 s" >&2
     fi
-    ps -e -o pid,ppid,stat,wchan:24,etime,args | awk -v top="$orca_namespace" '
+    local processes
+    processes=$(ps -e -o pid,ppid,stat,wchan:24,etime,time,args | awk -v top="$orca_namespace" '
         NR == 1 { print; next }
         { parent[$1] = $2; line[$1] = $0 }
         END { for (p in line) { for (q = p; q in parent && q != top; q = parent[q]) {}
-                                if (q == top) print line[p] } }' >&2
+                                if (q == top) print line[p] } }')
+    echo "$processes" >&2
+    local orca
+    orca=$(awk '/python3 .*orca --debug-file/ { print $1; exit }' <<<"$processes")
+    if [ -n "$orca" ] && kill -ABRT "$orca" 2>/dev/null; then
+        sleep 2
+        echo "where Orca was:" >&2
+        tr -d '\r' <"$orca_record" | tail -n 40 >&2
+    fi
     return 1
 }
 
