@@ -445,20 +445,10 @@ int checkAll(const QString &dir)
     return status;
 }
 
-// The icon, as the window shows it, written as a PNG file.
-int writeIcon(int size, const QString &out)
+// An icon, written as a PNG file.
+int writePng(const QImage &icon, const QString &out)
 {
-    if (!pictures::drawIcon(size).save(out)) {
-        std::fprintf(stderr, "drawpictures: cannot write %s\n", qPrintable(out));
-        return 1;
-    }
-    return 0;
-}
-
-// The icon as a phone's home screen shows it, written as a PNG file.
-int writeHomeScreenIcon(int size, const QColor &background, const QString &out)
-{
-    if (!pictures::drawHomeScreenIcon(size, background).save(out)) {
+    if (!icon.save(out)) {
         std::fprintf(stderr, "drawpictures: cannot write %s\n", qPrintable(out));
         return 1;
     }
@@ -517,7 +507,7 @@ int main(int argc, char **argv)
         bool isNumber = false;
         const int size = QByteArray(argv[2]).toInt(&isNumber);
         if (isNumber && size >= 16 && size <= 1024)
-            return writeIcon(size, QString::fromLocal8Bit(argv[3]));
+            return writePng(pictures::drawIcon(size), QString::fromLocal8Bit(argv[3]));
     }
     if (argc == 3 && std::strcmp(argv[1], "--ico") == 0)
         return writeWindowsIcon(QString::fromLocal8Bit(argv[2]));
@@ -526,7 +516,8 @@ int main(int argc, char **argv)
         const int size = QByteArray(argv[2]).toInt(&isNumber);
         const QColor background = QColor::fromString(QLatin1StringView(argv[3]));
         if (isNumber && size >= 16 && size <= 1024 && background.isValid())
-            return writeHomeScreenIcon(size, background, QString::fromLocal8Bit(argv[4]));
+            return writePng(pictures::drawHomeScreenIcon(size, background),
+                            QString::fromLocal8Bit(argv[4]));
     }
     std::fprintf(stderr,
                  "usage: drawpictures OUTDIR | drawpictures --check DIR"

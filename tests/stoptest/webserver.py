@@ -25,6 +25,8 @@ import tempfile
 import time
 import urllib.parse
 
+from stoptest.browsers import free_port
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SITE = os.path.join(HERE, "..", "..", "app", "web", "nginx.conf")
 BROTLI_MODULE = "/usr/lib/nginx/modules/ngx_http_brotli_static_module.so"
@@ -35,12 +37,6 @@ LOG_FORMAT = ("escape=json '{\"request\":\"$request\",\"status\":$status,"
               "\"nosniff\":\"$sent_http_x_content_type_options\","
               "\"referrer\":\"$sent_http_referrer_policy\",\"protocol\":\"$server_protocol\","
               "\"agent\":\"$http_user_agent\"}'")
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 class Server:
