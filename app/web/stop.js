@@ -163,6 +163,18 @@
         }).observe(game, {childList: true, subtree: true});
     }
 
+    // Once the game is live, the browser is asked to keep this build for a
+    // start with no network (service-worker.js): asked any sooner, it would
+    // fetch the build's files while the page still downloads them. Where it
+    // cannot keep them (no service workers, a private window, storage
+    // refused), the game plays from the network, as on the first visit.
+    const keepForOffline = () => {
+        if (!('serviceWorker' in navigator))
+            return;
+        navigator.serviceWorker.register('service-worker.js', {scope: './'})
+            .catch(error => console.info(`STOP is not kept for offline play: ${error.message}`));
+    };
+
     const start = async () => {
         try {
             const loaded = await qtLoad({
@@ -175,6 +187,7 @@
                     onLoaded: () => {
                         status.hidden = true;
                         game.hidden = false;
+                        keepForOffline();
                     },
                     onExit: exit => {
                         if (exit.crashed)

@@ -133,7 +133,7 @@ def main(argv):
     try:
         root = served_folders(stop, bench, work)
         with webserver.serve(root, work) as server, \
-                browsers.start("chromium", work, trusted_key=server.key_digest) as browser:
+                browsers.start("chromium", work, server=server) as browser:
             for name, network in NETWORKS:
                 results = {}
                 for program, path in (("empty window", "/empty/"), ("game", "/")):
@@ -152,7 +152,7 @@ def main(argv):
         # device pixels a CSS pixel, as the densest phones have, or a laptop's
         # screen at two with the page zoomed to twice its size.
         with webserver.serve(root, work) as server, \
-                browsers.start("chromium", work, scale=4, trusted_key=server.key_digest) as browser:
+                browsers.start("chromium", work, scale=4, server=server) as browser:
             seconds = int(minutes * 60)
             print("%g minutes of play, four device pixels a pixel:" % minutes, program_line(
                 browser, server.url + "/bench/bench.html?program=bench_web_ticks&arg=play&arg=%d"

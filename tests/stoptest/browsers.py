@@ -139,12 +139,15 @@ class Browser:
     # input; whether it emulates any screen in its one window, and changes
     # it under an open page (`viewport`); whether it offers the DevTools
     # protocol (`cdp`), with its own accessibility tree and touches that it
-    # cancels; and whether it takes the languages that it prefers from its
-    # start, rather than from the machine's locale alone.
+    # cancels; whether it takes the languages that it prefers from its
+    # start, rather than from the machine's locale alone; and whether it can
+    # be told to trust a server's certificate by its key (`trusted_key`),
+    # as a player's browser trusts their host's, rather than let it pass.
     touch = True
     emulates_screens = True
     devtools = False
     chooses_language = True
+    trusts_keys = False
 
     def __init__(self, work):
         self.work = work
@@ -321,6 +324,7 @@ class WebDriverBrowser(Browser):
 class Chromium(WebDriverBrowser):
     engine = "chromium"
     devtools = True
+    trusts_keys = True
 
     def launch(self, scale=1, language="en-US", width=900, height=700, trusted_key=None):
         port = free_port()
@@ -585,10 +589,13 @@ KINDS = {"chromium": Chromium, "firefox": Firefox, "webkit": WebKit}
 
 
 @contextlib.contextmanager
-def start(engine, work, **options):
-    """A browser of `engine`, started with its own profile under `work`."""
+def start(engine, work, server=None, **options):
+    """A browser of `engine`, started with its own profile under `work`;
+    one that can trusts the certificate of `server` (webserver.Server)."""
     folder = tempfile.mkdtemp(prefix=engine + "-", dir=work)
     kind = KINDS[engine]
+    if server is not None and kind.trusts_keys:
+        options["trusted_key"] = server.key_digest
     # Made, then started: a browser that fails to start ends what it started.
     # One whose window draws nothing on a blank page is started once more,
     # and says so: the page under test has not been opened in it yet. Its

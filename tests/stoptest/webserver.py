@@ -6,12 +6,18 @@ made for the run.
         server.url              # https://127.0.0.1:PORT
         server.plain_url        # http://127.0.0.1:PORT, which sends browsers on
         server.requests()       # what was asked for since, and how it was sent
+        server.publish(other)   # another build's folder, served from now on
+        with server.offline():  # no server at all: the browser finds no network
+            ...
 
 Every request is logged with the headers that the answer carried. A page may
 also be handed to browsers with a script of the test's own loaded first
-(`first_script`), which cannot change what the rest of the page does.
+(`first_script`), which cannot change what the rest of the page does; the
+page's service worker then keeps that page and that script as it keeps the
+build's own.
 """
 import contextlib
+import hashlib
 import http.client
 import json
 import os
@@ -42,6 +48,11 @@ LOG_FORMAT = ("escape=json '{\"request\":\"$request\",\"status\":$status,"
 class Server:
     def __init__(self, folder, work, first_script=None):
         self.work = tempfile.mkdtemp(prefix="nginx-", dir=work)
+        self.first_script = first_script
+        # What is served: a link to a build's folder, which publish() points
+        # at another.
+        self.root = os.path.join(self.work, "root")
+        os.symlink(os.path.abspath(folder), self.root)
         port, plain_port = free_port(), free_port()
         self.url = "https://127.0.0.1:%d" % port
         self.plain_url = "http://127.0.0.1:%d" % plain_port
@@ -65,12 +76,12 @@ class Server:
                 (r"listen 443 ", "listen 127.0.0.1:%d " % port),
                 (r"ssl_certificate [^;]*;", "ssl_certificate %s;" % certificate),
                 (r"ssl_certificate_key [^;]*;", "ssl_certificate_key %s;" % key),
-                (r"root [^;]*;", "root %s;" % os.path.abspath(folder))):
+                (r"root [^;]*;", "root %s;" % self.root)):
             site, found = re.subn(pattern, lambda _: replacement, site)
             if not found:
                 raise RuntimeError("%s: no %s to serve the test by" % (SITE, pattern))
         if first_script:
-            site = self.with_first_script(site, folder, first_script)
+            site = self.with_first_script(site, folder)
         with open(os.path.join(self.work, "site.conf"), "w") as f:
             f.write(site)
 
@@ -99,38 +110,83 @@ http {
 """ % {"work": self.work, "brotli": BROTLI_MODULE, "format": LOG_FORMAT, "log": self.log,
        "temp": temp})
         os.makedirs(temp)
+        self.port = port
+        self.start()
+
+    def start(self):
         self.process = subprocess.Popen(["nginx", "-c", os.path.join(self.work, "nginx.conf"),
                                          "-p", self.work], start_new_session=True,
                                         stderr=subprocess.PIPE, text=True)
         deadline = time.monotonic() + 10
         while True:
             with socket.socket() as s:
-                if s.connect_ex(("127.0.0.1", port)) == 0:
+                if s.connect_ex(("127.0.0.1", self.port)) == 0:
                     break
             if self.process.poll() is not None or time.monotonic() > deadline:
                 raise RuntimeError("nginx did not start: %s" % self.process.stderr.read())
             time.sleep(0.05)
 
-    def with_first_script(self, site, folder, script):
-        """The page, with `script` loaded before anything else in it."""
-        page = os.path.join(self.work, "page")
-        os.makedirs(page)
-        with open(os.path.join(folder, "index.html")) as f:
-            html = f.read()
-        with open(os.path.join(page, "index.html"), "w") as f:
-            f.write(html.replace("<head>", '<head>\n<script src="/first-script.js"></script>', 1))
-        shutil.copy(script, os.path.join(page, "first-script.js"))
+    def with_first_script(self, site, folder):
+        """The page, with the first script loaded before anything else in
+        it, and the page's service worker, keeping both."""
+        self.page = os.path.join(self.work, "page")
+        os.makedirs(self.page)
+        shutil.copy(self.first_script, os.path.join(self.page, "first-script.js"))
+        self.rewrite_page(folder)
         # Its reports come back as requests, to be read from the log.
         return site.replace("    location / {", """    location = /index.html {
-        root %s;
+        root %(page)s;
+    }
+    location = /service-worker.js {
+        root %(page)s;
     }
     location = /first-script.js {
-        root %s;
+        root %(page)s;
     }
     location = /report {
         return 204;
     }
-    location / {""" % (page, page), 1)
+    location / {""" % {"page": self.page}, 1)
+
+    def rewrite_page(self, folder):
+        def digest(path):
+            with open(path, "rb") as f:
+                return hashlib.sha256(f.read()).hexdigest()
+
+        with open(os.path.join(folder, "index.html")) as f:
+            html = f.read()
+        page = os.path.join(self.page, "index.html")
+        with open(page + ".new", "w") as f:
+            f.write(html.replace("<head>", '<head>\n<script src="/first-script.js"></script>', 1))
+        with open(os.path.join(folder, "service-worker.js")) as f:
+            worker = f.read()
+        worker, found = re.subn(r"'\./': '[0-9a-f]+',", lambda _: "'./': '%s',\n    '/first-script.js': '%s',"
+                                % (digest(page + ".new"), digest(self.first_script)), worker)
+        if found != 1:
+            raise RuntimeError("%s/service-worker.js names no page to keep" % folder)
+        with open(os.path.join(self.page, "service-worker.js.new"), "w") as f:
+            f.write(worker)
+        for name in ("index.html", "service-worker.js"):
+            os.replace(os.path.join(self.page, name + ".new"), os.path.join(self.page, name))
+
+    def publish(self, folder):
+        """Serves another build's folder from now on, as a host's upload
+        of it does once it is whole."""
+        link = self.root + ".new"
+        os.symlink(os.path.abspath(folder), link)
+        if self.first_script:
+            self.rewrite_page(folder)
+        os.replace(link, self.root)
+
+    @contextlib.contextmanager
+    def offline(self):
+        """No server while inside: the browser's every request to it fails
+        at once, as with no network."""
+        self.stop()
+        try:
+            yield
+        finally:
+            self.start()
 
     def fetch(self, url):
         """What the server answers to one request of its own: the status,

@@ -10,8 +10,11 @@ and exits 1 on a failure.
 """
 import collections
 import contextlib
+import glob
 import math
 import os
+import re
+import shutil
 import subprocess
 import sys
 import time
@@ -26,6 +29,7 @@ from stoptest.design import CAPTIONS as WHO, PERIODS, RECTS, SIZE, TRY_AGAIN, ce
 from stoptest.verdicts import verdict as verdict_in
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+WEB_SOURCES = os.path.join(HERE, "..", "..", "app", "web")
 with open(os.path.join(HERE, "probe.js"), encoding="utf-8") as f:
     PROBE = f.read()
 
@@ -379,7 +383,13 @@ def served_as_deployed(server, browser):
     the page."""
     seen = {}
     fetched = 0
-    for request in server.requests():
+    # The page's own requests, up to its service worker's: once the game is
+    # live, the worker stores the build, from the browser's HTTP cache where
+    # its engine lends it that.
+    requests = server.requests()
+    worker = [r["request"].split(" ")[1] for r in requests].index("/service-worker.js") \
+        if any(" /service-worker.js " in r["request"] for r in requests) else len(requests)
+    for request in requests[:worker]:
         path = request["request"].split(" ")[1].split("?")[0]
         seen.setdefault(path, request)
         fetched += path == "/stop-game.wasm"
@@ -388,6 +398,10 @@ def served_as_deployed(server, browser):
           % (browser.engine, wasm and wasm["type"], wasm and wasm["encoding"]),
           wasm is not None and wasm["type"] == "application/wasm" and wasm["encoding"] == "br")
     check("...downloaded once (asked for %d times)" % fetched, fetched == 1)
+    again = [r["request"].split(" ")[1] for r in requests[worker:] if "/stop-game.wasm" in r["request"]]
+    if again:
+        print("NOTE: %s's service worker downloaded the program once more (%s): its fetches do not share "
+              "the page's HTTP cache here" % (browser.engine, again), flush=True)
     check("...over HTTP/2 (%s)" % (wasm and wasm["protocol"]), wasm is not None and wasm["protocol"] == "HTTP/2.0")
     check("...and may be kept for good (%s)" % (wasm and wasm["cache"]),
           wasm is not None and "immutable" in wasm["cache"])
@@ -464,9 +478,13 @@ def as_an_app(page):
 
 
 def nothing_stored_or_fetched(page, server):
+    """Nothing is kept of the player but the game itself, for offline play
+    (the service worker's caches, named by the game's folder)."""
     stored = page.browser.run_async(PROBE + "\nreturn await stopTest.stored();")
-    check("nothing is stored: %s" % stored,
-          stored == {"cookies": "", "local": 0, "session": 0, "databases": 0, "caches": 0})
+    ours = "STOP %s/ " % server.url
+    check("nothing is stored but the game for offline play: %s" % stored,
+          dict(stored, caches=[]) == {"cookies": "", "local": 0, "session": 0, "databases": 0, "caches": []}
+          and all(name.startswith(ours) for name in stored["caches"]))
     fetched = page.ask("fetched")
     foreign = [u for u in fetched if not u.startswith(server.url + "/") and not u.startswith(("data:", "blob:"))]
     check("nothing is fetched from another origin%s" % (": %s" % foreign if foreign else ""),
@@ -518,7 +536,7 @@ def desktop_checks(engine, server, references, work):
     """The page on a desktop's browser, at one device pixel a pixel: the
     window as designed, rounds by mouse, touch and keyboard, QUIT and Play
     again."""
-    with browsers.start(engine, work) as browser:
+    with browsers.start(engine, work, server) as browser:
         what = "%s" % engine
         page = Page(browser, server.url)
         page.load()
@@ -596,7 +614,7 @@ def desktop_checks(engine, server, references, work):
 
 def dense_screen_checks(engine, server, references, work):
     """Two device pixels a CSS pixel, as most laptops and every phone have."""
-    with browsers.start(engine, work, scale=2) as browser:
+    with browsers.start(engine, work, server, scale=2) as browser:
         page = Page(browser, server.url)
         page.load()
         shot = page.grab()
@@ -613,6 +631,13 @@ def fits(page, width, height, what):
     designed size, centred, with nothing to scroll."""
     page.measure()
     x, y, w, h = page.box
+    if not w or not h:
+        # The game has gone from the page (it ended, or the page was lost):
+        # the page's own words say which.
+        check("%s (%d x %d): the window is still on the page (it says %r)"
+              % (what, width, height, page.ask("message")), False)
+        page.describe()
+        return
     room = min(1.0, width / SIZE[0], height / SIZE[1])
     check("%s (%d x %d): the window is shown whole, at %.3f of its size, %g x %g"
           % (what, width, height, page.scale, w, h),
@@ -634,11 +659,11 @@ def screen_checks(engine, server, references, work):
     size."""
     emulates = browsers.KINDS[engine].emulates_screens
     with contextlib.ExitStack() as every_screen:
-        shared = every_screen.enter_context(browsers.start(engine, work)) if emulates else None
+        shared = every_screen.enter_context(browsers.start(engine, work, server)) if emulates else None
         for screen in SCREENS if emulates else WITHOUT_EMULATION:
             with contextlib.ExitStack() as this_screen:
                 browser = shared or this_screen.enter_context(browsers.start(
-                    engine, work, **({} if screen.changed else
+                    engine, work, server, **({} if screen.changed else
                                      {"scale": screen.scale, "screen": (screen.width, screen.height)})))
                 page = Page(browser, server.url)
                 if screen.changed:
@@ -728,7 +753,7 @@ def japanese_checks(engine, server, work):
     """A browser that prefers Japanese: the page's own sentences in Japanese.
     An engine that takes its languages from the machine's locale alone
     (WebKitGTK) is told in the page's address instead (report.js)."""
-    with browsers.start(engine, work, language="ja") as browser:
+    with browsers.start(engine, work, server, language="ja") as browser:
         page = Page(browser, server.url)
         page.load(server.url + ("/" if browser.chooses_language else "/?languages=ja"))
         lang = browser.run("return document.documentElement.lang")
@@ -745,7 +770,7 @@ def japanese_checks(engine, server, work):
 
 def without_webassembly(engine, server, work):
     """A browser without WebAssembly: one plain sentence, and no window."""
-    with browsers.start(engine, work) as browser:
+    with browsers.start(engine, work, server) as browser:
         page = Page(browser, server.url)
         browser.open(server.url + "/?without-webassembly")
         wait_for(lambda: "WebAssembly" in page.message(), 10, "message")
@@ -753,6 +778,182 @@ def without_webassembly(engine, server, work):
         check("%s without WebAssembly: the page says so in one sentence (%s)" % (engine, message),
               message.count(".") == 1 and page.ask("ended"))
         server.requests()
+
+
+def second_build(folder, work):
+    """The next build of the game, as a release makes it: the same program,
+    its style sheet changed by a comment, stamped anew by the build's own
+    stamp.cmake (a new version, a new service worker). What changed lies
+    beside itself uncompressed only."""
+    out = os.path.join(work, "second-build")
+    sources = os.path.join(work, "second-build-sources")
+    for made in (out, sources):
+        shutil.rmtree(made, ignore_errors=True)
+    shutil.copytree(folder, out)
+    shutil.copytree(WEB_SOURCES, sources)
+    with open(os.path.join(sources, "stop.css"), "a") as f:
+        f.write("/* The next release. */\n")
+    with open(os.path.join(folder, "index.html")) as f:
+        html = f.read()
+    width, height = re.search(r'data-width="(\d+)" data-height="(\d+)"', html).groups()
+    colour = re.search(r'name="theme-color" content="([^"]+)"', html).group(1)
+    icons = sorted(glob.glob(os.path.join(folder, "stop-game-*.png")))
+    subprocess.run(["cmake", "-DPAGE_DIR=" + sources, "-DOUT_DIR=" + out, "-DPROGRAM_DIR=" + folder,
+                    "-DTAB_ICON=" + os.path.join(folder, "stop-game.png"), "-DAPP_ICONS=" + ";".join(icons),
+                    "-DWINDOW_WIDTH=" + width, "-DWINDOW_HEIGHT=" + height, "-DPAGE_COLOUR=" + colour,
+                    "-P", os.path.join(sources, "stamp.cmake")], check=True, stdout=subprocess.DEVNULL)
+    shutil.copy(os.path.join(sources, "stop.css"), out)
+    for name in ("index.html", "manifest.webmanifest", "service-worker.js", "stop.css"):
+        for compressed in (".gz", ".br"):
+            os.remove(os.path.join(out, name + compressed))
+    return out
+
+
+def kept(page):
+    """The builds that the browser keeps for the page (probe.js)."""
+    return page.browser.run_async(PROBE + "\nreturn await stopTest.kept();")
+
+
+def kept_whole(page, version):
+    """What is amiss with the build `version` as the browser keeps it for
+    the page: None where it keeps that build alone, by a service worker that
+    has finished with it, with the page and every file that the page loaded
+    from its folder."""
+    state = kept(page)
+    if not state or not state["active"] or state["installing"] or state["waiting"]:
+        return "no service worker done with it: %s" % state
+    names = list(state["caches"])
+    if len(names) != 1 or not names[0].endswith(" " + version):
+        return "kept: %s" % names
+    # The worker's own script, which WebKit counts among the page's loads,
+    # the browser keeps with the worker.
+    folder = state["folder"]
+    loaded = {u[len(folder):] for u in page.ask("fetched")
+              if u.startswith(folder) and not u[len(folder):].startswith(("report?", "service-worker.js"))}
+    loaded = {"" if u in ("", "index.html") else u for u in loaded}
+    missing = loaded - set(state["caches"][names[0]])
+    return "not kept: %s" % sorted(missing) if missing else None
+
+
+def settled(amiss, seconds=30):
+    """What `amiss` finds amiss once nothing is, or once `seconds` have
+    passed: the browser stores a build in its own time."""
+    end = time.monotonic() + seconds
+    found = amiss()
+    while found is not None and time.monotonic() < end:
+        time.sleep(0.2)
+        found = amiss()
+    return found
+
+
+def versions_loaded(page):
+    """The versions that the page's files were asked for with."""
+    return sorted({urllib.parse.parse_qs(urllib.parse.urlsplit(u).query).get("v", [None])[0]
+                   for u in page.ask("fetched")} - {None})
+
+
+def offline_checks(engine, server, folder, work):
+    """Offline, and always one whole build. After one visit the browser keeps
+    the build, and the game starts and plays a round with no network, every
+    file of the one build that its page names. A new build on the server is
+    what the next visit plays, and the old build's files are then deleted;
+    offline, the newer build starts. A build whose files cannot all be kept
+    whole is not kept at all, and the game still plays from the network."""
+    with browsers.start(engine, work, server) as browser:
+        page = Page(browser, server.url)
+        page.load()
+        if kept(page) is None:
+            print("NOTE: %s has no service workers here: the game is not kept for offline play" % engine)
+            return
+        first = page.ask("version")
+        amiss = settled(lambda: kept_whole(page, first))
+        if not check("%s keeps the build that it played (%s), whole, after one visit%s"
+                     % (engine, first, ": %s" % amiss if amiss else ""), amiss is None):
+            return
+
+        def round_offline(version, what):
+            with server.offline():
+                page.load()
+                check("...offline, %s starts (%s), every file of that build (%s)"
+                      % (what, page.ask("version"), versions_loaded(page)),
+                      page.ask("version") == version and versions_loaded(page) == [version])
+                prediction, shown, said = perfect_round(page, "mouse")
+                check("...and plays a round: it stops on %s and shows %s (%s)" % (prediction, shown, said),
+                      agrees(prediction, shown) and said == ("perfect" if len(set(shown)) == 1 else "again"))
+        round_offline(first, "the game")
+
+        # The build's cache cleared away, as a browser short of space may:
+        # the next visit, with a network, stores it again.
+        page.browser.run_async(PROBE + "\nreturn await stopTest.clearCaches();")
+        page.load()
+        amiss = settled(lambda: kept_whole(page, first))
+        check("...cleared away by the browser, it is kept again on the next visit%s"
+              % (": %s" % amiss if amiss else ""), amiss is None)
+        round_offline(first, "the game")
+
+        # The next build, once on the server.
+        server.publish(second_build(folder, work))
+        page.load()
+        second = page.ask("version")
+        check("with a new build on the server, the next visit plays it (%s, after %s)" % (second, first),
+              second != first and versions_loaded(page) == [second])
+        amiss = settled(lambda: kept_whole(page, second))
+        check("...and the browser keeps it, and it alone%s" % (": %s" % amiss if amiss else ""), amiss is None)
+        round_offline(second, "the new build")
+        server.publish(folder)
+        console_is_clean(browser, server, "%s, kept for offline play" % engine)
+
+
+# Builds that cannot be kept whole, as a host may hold one: a file of the
+# build's, which the page itself does not load (so that only the service
+# worker asks for it), missing, or not as the build made it.
+SPOILED = "stop-game-home-180.png"
+def changed_by_a_byte(path):
+    with open(path, "ab") as f:
+        f.write(b"\0")
+
+
+UNKEEPABLE = [
+    ("a file of it missing from the server", os.remove),
+    ("a file of it not as the build made it", changed_by_a_byte),
+]
+
+
+def unkept_checks(engine, server, folder, work):
+    """A build whose files cannot all be kept whole is not kept at all: no
+    service worker takes the page, nothing of the build is stored, and the
+    game plays from the network as it does on a first visit."""
+    for what, spoil in UNKEEPABLE:
+        spoiled = os.path.join(work, "spoiled-build")
+        shutil.rmtree(spoiled, ignore_errors=True)
+        shutil.copytree(folder, spoiled)
+        spoil(os.path.join(spoiled, SPOILED))
+        server.publish(spoiled)
+        try:
+            with browsers.start(engine, work, server) as browser:
+                page = Page(browser, server.url)
+                page.load()
+                if kept(page) is None:
+                    print("NOTE: %s has no service workers here: nothing to keep" % engine)
+                    return
+                # The worker has tried once the server has answered it for the
+                # spoiled file.
+                asked = []
+                wait_for(lambda: asked.extend(server.requests())
+                         or any(SPOILED in r["request"] for r in asked), 30, "the worker's request for " + SPOILED)
+                state = wait_for(lambda: (lambda s: None if s["installing"] else s)(kept(page)), 10,
+                                 "the worker done trying")
+                check("%s, %s: nothing of the build is kept (%s), and no service worker takes the page (%s)"
+                      % (engine, what, state["caches"], state["active"]),
+                      state["caches"] == {} and state["active"] is None)
+                page.load()
+                prediction, shown, said = perfect_round(page, "mouse")
+                check("...the next visit plays from the network: it stops on %s and shows %s (%s)"
+                      % (prediction, shown, said),
+                      agrees(prediction, shown) and said == ("perfect" if len(set(shown)) == 1 else "again"))
+        finally:
+            server.publish(folder)
+            server.requests()
 
 
 def main(argv):
@@ -767,6 +968,8 @@ def main(argv):
                 again_if_lost(part, engine, server, references, work)
             for part in (japanese_checks, without_webassembly):
                 again_if_lost(part, engine, server, work)
+            for part in (offline_checks, unkept_checks):
+                again_if_lost(part, engine, server, folder, work)
     return finish()
 
 

@@ -138,7 +138,7 @@ window.stopTest ??= (() => {
             local: localStorage.length,
             session: sessionStorage.length,
             databases: (await indexedDB.databases()).length,
-            caches: (await caches.keys()).length,
+            caches: await caches.keys(),
         }),
         // The page as an app: its web app manifest as the server sends it,
         // each icon that the manifest names and iOS's own, as drawn (their
@@ -179,6 +179,37 @@ window.stopTest ??= (() => {
                 page: hex(getComputedStyle(document.body).backgroundColor),
                 touchIcon: await drawn(document.querySelector('link[rel=apple-touch-icon]').href),
             };
+        },
+
+        // The build that the page belongs to: the version that it names its
+        // files with.
+        version: () => new URL(document.querySelector('script[src^="stop.js"]').src).searchParams.get('v'),
+        // The builds that the browser keeps for offline play: the service
+        // worker that keeps them, whether it controls this page, and each of
+        // the page's caches, by name, with the files that it holds (by their
+        // address within the page's folder). Null where the browser has no
+        // service workers.
+        kept: async () => {
+            if (!('serviceWorker' in navigator))
+                return null;
+            const registration = await navigator.serviceWorker.getRegistration();
+            const worker = kind => registration?.[kind]?.scriptURL ?? null;
+            const folder = new URL('./', location.href).href;
+            const caches_ = {};
+            for (const name of await caches.keys()) {
+                const keys = await (await caches.open(name)).keys();
+                caches_[name] = keys.map(r => r.url.startsWith(folder) ? r.url.slice(folder.length) : r.url).sort();
+            }
+            return {
+                active: worker('active'), waiting: worker('waiting'), installing: worker('installing'),
+                controlled: Boolean(navigator.serviceWorker.controller), caches: caches_, folder,
+            };
+        },
+
+        // Deletes the page's caches, as a browser short of space may.
+        clearCaches: async () => {
+            for (const name of await caches.keys())
+                await caches.delete(name);
         },
 
         // Every address that the page loaded from, its own too.
