@@ -432,6 +432,13 @@ def served_over_https(server):
           "permissions-policy" in headers and not granted)
     check("...and the server does not name its version (%s)" % headers.get("server"),
           headers.get("server") == "nginx")
+    policy = dict((d.split(" ", 1) + [""])[:2] for d in headers.get("content-security-policy", "").split("; "))
+    check("...and lets it load its app manifest and service worker from the site alone (%s, %s)"
+          % (policy.get("manifest-src"), policy.get("worker-src")),
+          policy.get("manifest-src") == policy.get("worker-src") == "'self'")
+    status, headers, _ = server.fetch(server.url + "/service-worker.js")
+    check("the service worker is asked for anew every time (%d, %s)" % (status, headers.get("cache-control")),
+          status == 200 and headers.get("cache-control") == "no-cache")
     status, headers, body = server.fetch(server.url + "/no-such-file?v=1")
     check("a file that is not there, asked for with a version, is not kept (%d, %s)"
           % (status, headers.get("cache-control")), status == 404 and headers.get("cache-control") == "no-store")
