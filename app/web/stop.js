@@ -1,6 +1,8 @@
 // Loads the game into its box on the page, fits the box to the screen, speaks
-// the player's language while the game downloads, and takes over when the
-// game ends (QUIT) or cannot start. It runs before the toolkit's scripts
+// the player's language and shows how far the download has got while the
+// game downloads (over a still picture of the window, which the page shows
+// from its first paint), and takes over when the game ends (QUIT) or cannot
+// start. It runs before the toolkit's scripts
 // (all three are deferred, in order), so that the program's download, and
 // its compilation as it arrives, begin at once.
 'use strict';
@@ -9,9 +11,12 @@
     // The build's version, with which the page names the files it loads, so
     // that a browser may keep them (nginx.conf).
     const version = new URL(document.currentScript.src).searchParams.get('v');
+    const box = document.getElementById('window');
+    const still = document.getElementById('still');
     const game = document.getElementById('game');
     const status = document.getElementById('status');
     const message = document.getElementById('message');
+    const progress = document.getElementById('progress');
 
     // The page's own few sentences, in Japanese where the browser prefers
     // Japanese. The game's own texts are the game's.
@@ -19,6 +24,7 @@
     const japanese = /^ja(-|$)/i.test(preferred);
     const text = japanese ? {
         loading: 'STOP を読み込んでいます…',
+        notYet: 'STOP はまだ読み込み中です。読み込めたらすぐに遊べます。',
         noWebAssembly: 'STOP で遊ぶには WebAssembly の動くブラウザーが要りますが、このブラウザーでは動きません。',
         ended: 'ゲームは終わりました。',
         crashed: detail => `ゲームがエラーで止まりました（${detail}）。`,
@@ -27,6 +33,7 @@
         screenReader: 'スクリーンリーダーを有効にする',
     } : {
         loading: 'Loading STOP…',
+        notYet: 'STOP is still loading: it plays as soon as it is here.',
         noWebAssembly: 'STOP needs a browser that runs WebAssembly, and this one does not.',
         ended: 'The game has ended.',
         crashed: detail => `The game stopped with an error: ${detail}.`,
@@ -44,7 +51,9 @@
         if (ended)
             return;
         ended = withPlayAgain;
-        game.hidden = true;
+        box.hidden = true;
+        progress.hidden = true;
+        document.body.classList.remove('loading');
         status.hidden = false;
         message.textContent = sentence;
         if (withPlayAgain) {
@@ -78,10 +87,36 @@
     // as application/wasm leaves it to be compiled once it has all arrived,
     // and is told so in the console. A failure here is the loader's to
     // report, as the game's failure to start.
+    // Its bytes are counted as they arrive, against the program's size,
+    // which the build wrote on the box: what the progress bar shows.
+    const programBytes = Number(game.dataset.programBytes);
+    const counted = response => {
+        if (!response.body || !programBytes)
+            return response;
+        const reader = response.body.getReader();
+        let received = 0;
+        const stream = new ReadableStream({
+            async pull(controller) {
+                const {done, value} = await reader.read();
+                if (done) {
+                    controller.close();
+                    return;
+                }
+                received += value.byteLength;
+                progress.max = programBytes;
+                progress.value = Math.min(received, programBytes);
+                controller.enqueue(value);
+            },
+            cancel: reason => reader.cancel(reason),
+        });
+        return new Response(stream, {status: response.status, statusText: response.statusText,
+                                     headers: response.headers});
+    };
     const program = fetch(`stop-game.wasm${version ? `?v=${version}` : ''}`, {credentials: 'same-origin'})
         .then(response => {
             if (!response.ok)
                 throw new Error(`stop-game.wasm: ${response.status} ${response.statusText}`);
+            response = counted(response);
             const type = (response.headers.get('Content-Type') || '').split(';')[0].trim();
             if (typeof WebAssembly.compileStreaming === 'function' && type === 'application/wasm')
                 return WebAssembly.compileStreaming(response);
@@ -121,25 +156,41 @@
     // that straddles them is blurred by the browser. The toolkit learns the
     // new scale before it measures the new box, so that the window, which
     // fills the box, keeps its size in its own pixels; this handler runs
-    // before the toolkit's own, as it was added first.
+    // before the toolkit's own, as it was added first. Once the game is
+    // live, the still picture under it would show the window as it opened
+    // wherever a new size leaves the canvas a moment undrawn: it goes.
     const refit = () => {
         const viewWidth = document.documentElement.clientWidth;
         const viewHeight = document.documentElement.clientHeight;
         const now = fit(Math.min(1, viewWidth / WIDTH, viewHeight / HEIGHT));
-        game.style.left = `${Math.floor((viewWidth - now.width) / 2)}px`;
-        game.style.top = `${Math.floor((viewHeight - now.height) / 2)}px`;
+        box.classList.add('fitted');
+        box.style.left = `${Math.floor((viewWidth - now.width) / 2)}px`;
+        box.style.top = `${Math.floor((viewHeight - now.height) / 2)}px`;
         if (shown && now.width === shown.width && now.height === shown.height)
             return;
         shown = now;
-        game.style.width = `${now.width}px`;
-        game.style.height = `${now.height}px`;
+        box.style.width = `${now.width}px`;
+        box.style.height = `${now.height}px`;
         if (instance && !ended) {
+            still.hidden = true;
             instance.qtFontDpi = DPI * now.scale;
             instance.qtUpdateDpi();
         }
     };
     refit();
     window.addEventListener('resize', refit);
+
+    // A press on the picture before the game is live presses nothing: the
+    // page says why.
+    let live = false;
+    box.addEventListener('pointerdown', () => {
+        if (live)
+            return;
+        message.textContent = text.notYet;
+        status.classList.remove('asked');
+        void status.offsetWidth; // so that the animation starts again
+        status.classList.add('asked');
+    });
 
     // The toolkit offers a screen reader a button that turns the game's
     // accessibility on, named in English; in Japanese it is named anew.
@@ -185,7 +236,11 @@
                     module: program,
                     fontDpi: DPI * shown.scale,
                     onLoaded: () => {
+                        live = true;
                         status.hidden = true;
+                        document.body.classList.remove('loading');
+                        // The window's first frame is drawn over the still
+                        // picture, which stays under it until the box changes.
                         game.hidden = false;
                         keepForOffline();
                     },

@@ -5,13 +5,15 @@ served by nginx as the game's own nginx.conf serves it:
 
 - bytes: what the page loads, as nginx sends it: each file's Brotli and gzip
   forms from the folder, and the icon as it is;
-- start-up: from the page's navigation to its window's first frame on the
-  canvas, the game against an empty window of the same Qt in the same page,
-  the browser's cache cold (a first visit) and warm (the median of five more),
-  on the machine's own network and over two emulated ones: 10 Mbit/s with a
-  40 ms round trip, and 1.6 Mbit/s with 150 ms; and what the game's cold
-  wait was made of: when its program was asked for, had all arrived, was
-  compiled and was started;
+- start-up: from the page's navigation to the still picture of the window
+  on the screen, and to its window's first frame on the canvas, the game
+  against an empty window of the same Qt in the same page, the browser's
+  cache cold (a first visit), warm (the median of five more) and from the
+  service worker's cache alone after one visit (five more, the HTTP cache
+  emptied before each), on the machine's own network and over two emulated
+  ones: 10 Mbit/s with a 40 ms round trip, and 1.6 Mbit/s with 150 ms; and
+  what the game's cold wait was made of: when its program was asked for,
+  had all arrived, was compiled and was started;
 - ticks: the reels' lateness against their ideal schedule over 20 s;
 - memory: the most that the game holds while it is played for PLAY_MINUTES
   (1 unless given), a round every three seconds, on the densest screen.
@@ -67,8 +69,17 @@ def served_folders(stop, bench, work):
             html = f.read()
         with open(index, "w") as f:
             f.write(html.replace("<head>", '<head>\n<script src="/firstframe.js"></script>', 1))
+        # Its service worker keeps the page and the program as served here.
+        worker = os.path.join(folder, "service-worker.js")
+        with open(worker) as f:
+            kept = webserver.worker_keeping(
+                f.read(), lambda name: os.path.join(folder, "index.html" if name == "./" else name),
+                {"/firstframe.js": os.path.join(HERE, "firstframe.js")})
+        with open(worker, "w") as f:
+            f.write(kept)
         for suffix in (".gz", ".br"):
             os.remove(index + suffix)
+            os.remove(worker + suffix)
     shutil.copy(os.path.join(HERE, "firstframe.js"), root)
     shutil.copytree(bench, os.path.join(root, "bench"))
     for name in ("stop.css", "qtloader.js"):
@@ -76,9 +87,13 @@ def served_folders(stop, bench, work):
     return root
 
 
-def first_frames(browser, url, network, loads=6):
-    """Milliseconds to the first frame: the first load with the cache cold,
-    then the others warm; and what the cold one's wait was made of."""
+def first_frames(browser, url, network, loads=5):
+    """Milliseconds to the still picture and to the first frame: the first
+    visit (the browser's cache cold, no service worker), then the median of
+    `loads` more from the browser's HTTP cache (the service worker passed
+    by), then of `loads` more from the service worker's cache alone (the
+    HTTP cache emptied before each); and what the first visit's wait was
+    made of."""
     browser.cdp("Network.enable")
     if network:
         rate, rtt = network
@@ -87,16 +102,37 @@ def first_frames(browser, url, network, loads=6):
     else:
         browser.cdp("Network.emulateNetworkConditions", {
             "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+    origin = url.split("/", 3)[:3]
+    browser.cdp("Storage.clearDataForOrigin", {"origin": "/".join(origin),
+                                               "storageTypes": "service_workers,cache_storage"})
     browser.cdp("Network.clearBrowserCache")
-    times = []
-    for _ in range(loads):
+
+    def load():
         browser.open("about:blank")
         browser.open(url)
-        times.append(browsers.wait_for(lambda: browser.run("return window.firstFrameMs"), 180,
-                                       "first frame"))
-        if len(times) == 1:
-            cold = browser.run("return window.programMs")
-    return times[0], statistics.median(times[1:]), cold
+        frame = browsers.wait_for(lambda: browser.run("return window.firstFrameMs"), 180, "first frame")
+        marks = browser.run("return window.programMs")
+        return marks.get("still"), frame, marks
+
+    browser.cdp("Network.setBypassServiceWorker", {"bypass": True})
+    cold = load()
+    warm = [load() for _ in range(loads)]
+    browser.cdp("Network.setBypassServiceWorker", {"bypass": False})
+    # The build stored by the worker that the first visit registered.
+    browsers.wait_for(lambda: browser.run_async("""
+        const registration = await navigator.serviceWorker.getRegistration();
+        return Boolean(registration && registration.active && !registration.installing
+                       && (await caches.keys()).length);"""), 60, "the build kept by the service worker")
+    kept = []
+    for _ in range(loads):
+        browser.cdp("Network.clearBrowserCache")
+        kept.append(load())
+
+    def median(runs, i):
+        values = [run[i] for run in runs if run[i] is not None]
+        return statistics.median(values) if values else float("nan")
+    return {"still": (cold[0], median(warm, 0), median(kept, 0)),
+            "frame": (cold[1], median(warm, 1), median(kept, 1)), "cold": cold[2]}
 
 
 def wait_made_of(marks, first_frame):
@@ -139,11 +175,13 @@ def main(argv):
                 for program, path in (("empty window", "/empty/"), ("game", "/")):
                     results[program] = first_frames(browser, server.url + path, network)
                 game, empty = results["game"], results["empty window"]
-                print("first frame, %s: the game cold %.0f ms, warm %.0f ms; the empty window cold "
-                      "%.0f ms, warm %.0f ms; the game %.2f x (cold), %.2f x (warm)" % (
-                          name, game[0], game[1], empty[0], empty[1], game[0] / empty[0],
-                          game[1] / empty[1]))
-                print("  the game's cold load, ms:", wait_made_of(game[2], game[0]))
+                for what, key in (("still picture", "still"), ("first frame", "frame")):
+                    print("%s, %s: the game cold %.0f ms, warm %.0f ms, from the service worker %.0f ms; "
+                          "the empty window cold %.0f ms, warm %.0f ms, from the service worker %.0f ms"
+                          % ((what, name) + game[key] + empty[key]))
+                print("  the game %.2f x the empty window (cold), %.2f x (warm), %.2f x (service worker)"
+                      % tuple(g / e for g, e in zip(game["frame"], empty["frame"])))
+                print("  the game's cold load, ms:", wait_made_of(game["cold"], game["frame"][0]))
             browser.cdp("Network.emulateNetworkConditions", {
                 "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
             print("ticks in the browser:", program_line(

@@ -1,11 +1,19 @@
 // Loaded before anything else on a page that the benchmark measures: notes
 // when the window's first frame is on the canvas (window.firstFrameMs, from
 // the page's navigation), and what the wait for it was made of
-// (window.programMs): when the program was asked for and had all arrived, when
-// it was compiled, and when it was started.
+// (window.programMs): when the still picture of the window was on the
+// screen, when the program was asked for and had all arrived, when it was
+// compiled, and when it was started.
 'use strict';
 (() => {
     const marks = window.programMs = {};
+    // The still picture of the window, once it is on the screen.
+    new PerformanceObserver(list => {
+        for (const entry of list.getEntries()) {
+            if (entry.element && entry.element.id === 'still' && marks.still === undefined)
+                marks.still = entry.renderTime || entry.startTime;
+        }
+    }).observe({type: 'largest-contentful-paint', buffered: true});
     const compileStreaming = WebAssembly.compileStreaming;
     WebAssembly.compileStreaming = (...args) => compileStreaming.apply(WebAssembly, args).then(module => {
         marks.compiled = performance.now();

@@ -9,6 +9,8 @@ made for the run.
         server.publish(other)   # another build's folder, served from now on
         with server.offline():  # no server at all: the browser finds no network
             ...
+        with server.throttled("400k"):  # the program sent as slowly as that
+            ...
 
 Every request is logged with the headers that the answer carried. A page may
 also be handed to browsers with a script of the test's own loaded first
@@ -82,8 +84,8 @@ class Server:
                 raise RuntimeError("%s: no %s to serve the test by" % (SITE, pattern))
         if first_script:
             site = self.with_first_script(site, folder)
-        with open(os.path.join(self.work, "site.conf"), "w") as f:
-            f.write(site)
+        self.site = site
+        self.write_site(site)
 
         self.log = os.path.join(self.work, "access.log")
         self.read_to = 0
@@ -112,6 +114,27 @@ http {
         os.makedirs(temp)
         self.port = port
         self.start()
+
+    def write_site(self, site):
+        with open(os.path.join(self.work, "site.conf"), "w") as f:
+            f.write(site)
+
+    @contextlib.contextmanager
+    def throttled(self, rate):
+        """The program sent at `rate` (nginx's limit_rate: "400k" a
+        second) while inside, as a slow network sends it."""
+        self.stop()
+        self.write_site(self.site.replace("    location / {", """    location ~ \\.wasm$ {
+        limit_rate %s;
+    }
+    location / {""" % rate, 1))
+        self.start()
+        try:
+            yield
+        finally:
+            self.stop()
+            self.write_site(self.site)
+            self.start()
 
     def start(self):
         self.process = subprocess.Popen(["nginx", "-c", os.path.join(self.work, "nginx.conf"),
@@ -149,10 +172,6 @@ http {
     location / {""" % {"page": self.page}, 1)
 
     def rewrite_page(self, folder):
-        def digest(path):
-            with open(path, "rb") as f:
-                return hashlib.sha256(f.read()).hexdigest()
-
         with open(os.path.join(folder, "index.html")) as f:
             html = f.read()
         page = os.path.join(self.page, "index.html")
@@ -160,10 +179,8 @@ http {
             f.write(html.replace("<head>", '<head>\n<script src="/first-script.js"></script>', 1))
         with open(os.path.join(folder, "service-worker.js")) as f:
             worker = f.read()
-        worker, found = re.subn(r"'\./': '[0-9a-f]+',", lambda _: "'./': '%s',\n    '/first-script.js': '%s',"
-                                % (digest(page + ".new"), digest(self.first_script)), worker)
-        if found != 1:
-            raise RuntimeError("%s/service-worker.js names no page to keep" % folder)
+        worker = worker_keeping(worker, lambda name: page + ".new" if name == "./" else os.path.join(folder, name),
+                                {"/first-script.js": self.first_script})
         with open(os.path.join(self.page, "service-worker.js.new"), "w") as f:
             f.write(worker)
         for name in ("index.html", "service-worker.js"):
@@ -220,6 +237,29 @@ http {
         with contextlib.suppress(ProcessLookupError):
             os.killpg(self.process.pid, signal.SIGTERM)
         self.process.wait(10)
+
+
+def digest(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def worker_keeping(worker, path_of, extra=None):
+    """The page's service worker (its script's text), keeping each of its
+    files as the file that `path_of` names for it (the file's name, without
+    its version; "./" for the page) is now, and the files of `extra` too (by
+    their addresses): a page or a program changed for a test or a benchmark
+    is kept as it is served."""
+    def anew(match):
+        name = match.group(1)
+        return "'%s': '%s'," % (name, digest(path_of(name.split("?")[0])))
+
+    worker, found = re.subn(r"'([^']+)': '[0-9a-f]{64}',", anew, worker)
+    if not found:
+        raise RuntimeError("the service worker names no file to keep")
+    for address, path in (extra or {}).items():
+        worker = worker.replace("const FILES = {\n", "const FILES = {\n    '%s': '%s',\n" % (address, digest(path)), 1)
+    return worker
 
 
 @contextlib.contextmanager

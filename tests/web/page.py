@@ -8,6 +8,7 @@ the page must match, at any scale. ENGINE is chromium, firefox or webkit, all
 three unless named. Prints one PASS or FAIL line a check and a closing count,
 and exits 1 on a failure.
 """
+import base64
 import collections
 import contextlib
 import glob
@@ -619,6 +620,53 @@ def desktop_checks(engine, server, references, work):
                  "the test's report of the fault")
 
 
+def still_checks(engine, server, references, work):
+    """On screen at once, at two device pixels a pixel, the program sent
+    slowly: while it downloads, the page shows the window's still picture at
+    the window's place, drawn as the window draws itself, and how far the
+    download has got; a press on the picture presses nothing, and the page
+    says why. The live window then takes the picture's place, in the same
+    box, its first frame matching the picture, and the progress had reached
+    its end."""
+    with server.throttled("300k"), browsers.start(engine, work, server, scale=2) as browser:
+        page = Page(browser, server.url)
+        browser.open(server.url + "/")
+        early = page.ask("loading")
+        what = "%s while the game loads" % engine
+        if not check("%s: the page shows the window's still picture (%s), and the game is not live yet (%s)"
+                     % (what, early["still"], early["live"]), early["still"] is not None and not early["live"]):
+            return
+        picture = browser.grab(early["still"])
+        picture.save(os.path.join(work, "still-%s.png" % engine))
+        compare(picture, references.at(2), "%s, its still picture" % what)
+        def under_way():
+            state = page.ask("loading")
+            return state if state["progressShown"] and state["progress"] and 0 < state["progress"][0] else None
+        moving = wait_for(under_way, 30, "the progress under way")
+        check("...and how far the download has got (%d of %d bytes)" % tuple(moving["progress"]),
+              moving["progress"][0] < moving["progress"][1] and not moving["live"])
+        # A press on the picture's Start.
+        page.box, page.scale = early["still"], early["still"][2] / SIZE[0]
+        page.click(START)
+        pressed = page.ask("loading")
+        check("...a press on the picture presses nothing (live: %s), and the page says why (%r, drawn to the eye: %s)"
+              % (pressed["live"], pressed["message"], pressed["asked"]),
+              not pressed["live"] and "still loading" in pressed["message"] and pressed["asked"])
+        page.loaded()
+        live = page.ask("loading")
+        check("the live window takes the picture's place (%s, the picture's %s)" % (page.box, early["still"]),
+              all(abs(a - b) <= 1 for a, b in zip(page.box, early["still"])))
+        # Before Start nothing moves: what the window shows now is its first frame.
+        share = differing(page.grab(), picture)
+        check("...its first frame matches the picture (%.2f%% of pixels differ)" % (100 * share), share < 0.02)
+        check("...and the progress had reached its end (%s)" % live["progress"],
+              live["progress"] is not None and live["progress"][0] == live["progress"][1] > 0)
+        prediction, shown, said = perfect_round(page, "mouse")
+        check("...where the game plays: it stops on %s and shows %s (%s)" % (prediction, shown, said),
+              agrees(prediction, shown) and said == ("perfect" if len(set(shown)) == 1 else "again"))
+        console_is_clean(browser, server, what)
+
+
 def dense_screen_checks(engine, server, references, work):
     """Two device pixels a CSS pixel, as most laptops and every phone have."""
     with browsers.start(engine, work, server, scale=2) as browser:
@@ -793,23 +841,24 @@ def second_build(folder, work):
     stamp.cmake (a new version, a new service worker). What changed lies
     beside itself uncompressed only."""
     out = os.path.join(work, "second-build")
-    sources = os.path.join(work, "second-build-sources")
-    for made in (out, sources):
-        shutil.rmtree(made, ignore_errors=True)
+    shutil.rmtree(out, ignore_errors=True)
     shutil.copytree(folder, out)
-    shutil.copytree(WEB_SOURCES, sources)
-    with open(os.path.join(sources, "stop.css"), "a") as f:
+    with open(os.path.join(out, "stop.css"), "a") as f:
         f.write("/* The next release. */\n")
     with open(os.path.join(folder, "index.html")) as f:
         html = f.read()
     width, height = re.search(r'data-width="(\d+)" data-height="(\d+)"', html).groups()
     colour = re.search(r'name="theme-color" content="([^"]+)"', html).group(1)
+    still = os.path.join(work, "second-build-still.png")
+    with open(still, "wb") as f:
+        f.write(base64.b64decode(re.search(r'src="data:image/png;base64,([^"]+)"', html).group(1)))
     icons = sorted(glob.glob(os.path.join(folder, "stop-game-*.png")))
-    subprocess.run(["cmake", "-DPAGE_DIR=" + sources, "-DOUT_DIR=" + out, "-DPROGRAM_DIR=" + folder,
+    subprocess.run(["cmake", "-DPAGE_DIR=" + WEB_SOURCES, "-DOUT_DIR=" + out,
+                    "-DSTYLE=" + os.path.join(out, "stop.css"), "-DPROGRAM_DIR=" + folder,
                     "-DTAB_ICON=" + os.path.join(folder, "stop-game.png"), "-DAPP_ICONS=" + ";".join(icons),
+                    "-DSTILL=" + still, "-DBASE64=/usr/bin/base64",
                     "-DWINDOW_WIDTH=" + width, "-DWINDOW_HEIGHT=" + height, "-DPAGE_COLOUR=" + colour,
-                    "-P", os.path.join(sources, "stamp.cmake")], check=True, stdout=subprocess.DEVNULL)
-    shutil.copy(os.path.join(sources, "stop.css"), out)
+                    "-P", os.path.join(WEB_SOURCES, "stamp.cmake")], check=True, stdout=subprocess.DEVNULL)
     for name in ("index.html", "manifest.webmanifest", "service-worker.js", "stop.css"):
         for compressed in (".gz", ".br"):
             os.remove(os.path.join(out, name + compressed))
@@ -971,7 +1020,7 @@ def main(argv):
         served_over_https(server)
         for engine in engines:
             print("== %s" % engine, flush=True)
-            for part in (desktop_checks, dense_screen_checks, screen_checks):
+            for part in (desktop_checks, still_checks, dense_screen_checks, screen_checks):
                 again_if_lost(part, engine, server, references, work)
             for part in (japanese_checks, without_webassembly):
                 again_if_lost(part, engine, server, work)

@@ -113,7 +113,28 @@ window.stopTest ??= (() => {
             const game = document.getElementById('game');
             return Boolean(game && !game.hidden && game.offsetWidth > 0);
         },
-        ended: () => document.getElementById('game').hidden,
+        ended: () => document.getElementById('window').hidden,
+        // The page while the game loads: whether the game is live, where its
+        // still picture lies (CSS pixels of the viewport), how far the
+        // progress bar has got, what the page says, and whether it draws the
+        // eye to it.
+        loading: () => {
+            const rect = e => {
+                const r = e.getBoundingClientRect();
+                return [r.left, r.top, r.width, r.height];
+            };
+            const still = document.getElementById('still');
+            const progress = document.getElementById('progress');
+            const status = document.getElementById('status');
+            return {
+                live: !document.getElementById('game').hidden,
+                still: still.hidden ? null : rect(still),
+                progress: progress.hasAttribute('value') ? [progress.value, progress.max] : null,
+                progressShown: !progress.hidden && !status.hidden,
+                message: document.getElementById('message').textContent,
+                asked: status.classList.contains('asked'),
+            };
+        },
         // The notice shown while the game loads, once the window is there.
         noticeGone: () => document.getElementById('status').hidden,
         icon: () => document.querySelector('link[rel=icon]')?.href ?? null,
