@@ -73,7 +73,8 @@ def served_folders(stop, bench, work):
         worker = os.path.join(folder, "service-worker.js")
         with open(worker) as f:
             kept = webserver.worker_keeping(
-                f.read(), lambda name: os.path.join(folder, "index.html" if name == "./" else name),
+                f.read(), {name: os.path.join(folder, "index.html" if name == "./" else name)
+                           for name in ("./", "stop-game.js", "stop-game.wasm")},
                 {"/firstframe.js": os.path.join(HERE, "firstframe.js")})
         with open(worker, "w") as f:
             f.write(kept)

@@ -179,8 +179,9 @@ http {
             f.write(html.replace("<head>", '<head>\n<script src="/first-script.js"></script>', 1))
         with open(os.path.join(folder, "service-worker.js")) as f:
             worker = f.read()
-        worker = worker_keeping(worker, lambda name: page + ".new" if name == "./" else os.path.join(folder, name),
-                                {"/first-script.js": self.first_script})
+        if "\n    './': '" not in worker:
+            raise RuntimeError("%s/service-worker.js names no page to keep" % folder)
+        worker = worker_keeping(worker, {"./": page + ".new"}, {"/first-script.js": self.first_script})
         with open(os.path.join(self.page, "service-worker.js.new"), "w") as f:
             f.write(worker)
         for name in ("index.html", "service-worker.js"):
@@ -244,19 +245,18 @@ def digest(path):
         return hashlib.sha256(f.read()).hexdigest()
 
 
-def worker_keeping(worker, path_of, extra=None):
-    """The page's service worker (its script's text), keeping each of its
-    files as the file that `path_of` names for it (the file's name, without
-    its version; "./" for the page) is now, and the files of `extra` too (by
+def worker_keeping(worker, changed, extra=None):
+    """The page's service worker (its script's text), keeping the files of
+    `changed` (by name, without their version; "./" for the page) as the
+    paths that it gives for them are now, and the files of `extra` too (by
     their addresses): a page or a program changed for a test or a benchmark
-    is kept as it is served."""
+    is kept as it is served. Every other file is kept as the build made it."""
     def anew(match):
         name = match.group(1)
-        return "'%s': '%s'," % (name, digest(path_of(name.split("?")[0])))
+        path = changed.get(name.split("?")[0])
+        return "'%s': '%s'," % (name, digest(path)) if path else match.group(0)
 
-    worker, found = re.subn(r"'([^']+)': '[0-9a-f]{64}',", anew, worker)
-    if not found:
-        raise RuntimeError("the service worker names no file to keep")
+    worker = re.sub(r"'([^']+)': '[0-9a-f]{64}',", anew, worker)
     for address, path in (extra or {}).items():
         worker = worker.replace("const FILES = {\n", "const FILES = {\n    '%s': '%s',\n" % (address, digest(path)), 1)
     return worker
