@@ -496,10 +496,13 @@ class Firefox(Browser):
         "remote.prefs.recommended": True,
     }
 
-    def launch(self, scale=1, language="en-US", width=900, height=700):
+    def launch(self, scale=1, language="en-US", width=900, height=700, preferences=None):
+        """`preferences`: more of Firefox's own, a browser turned as a
+        player may have turned theirs."""
         profile = tempfile.mkdtemp(prefix="firefox-", dir=self.work)
         preferences = dict(self.PREFERENCES, **{"intl.accept_languages": language,
-                                               "layout.css.devPixelsPerPx": str(scale)})
+                                               "layout.css.devPixelsPerPx": str(scale)},
+                           **(preferences or {}))
         with open(os.path.join(profile, "user.js"), "w") as f:
             for name, value in preferences.items():
                 f.write("user_pref(%s, %s);\n" % (json.dumps(name), json.dumps(value)))

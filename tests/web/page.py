@@ -1012,6 +1012,42 @@ def unkept_checks(engine, server, folder, work):
             server.requests()
 
 
+# Firefox turned, as a player may turn theirs, so that nothing can be kept
+# for offline play.
+UNKEEPING = [
+    ("without service workers", {"dom.serviceWorkers.enabled": False}),
+    # Its storage too small for the build (a megabyte, in kilobytes), as
+    # on a full phone.
+    ("with too little storage for the build", {"dom.quotaManager.temporaryStorage.fixedLimit": 1024}),
+]
+
+
+def nothing_kept_checks(engine, server, work):
+    """A browser that keeps nothing for offline play: the game plays from
+    the network as on a first visit, and says nothing of it but a word to
+    the console's log."""
+    if engine != "firefox":
+        return
+    for what, preferences in UNKEEPING:
+        with browsers.start(engine, work, server, preferences=preferences) as browser:
+            page = Page(browser, server.url)
+            page.load()
+            if kept(page) is not None:
+                # The worker has tried once the server has answered it.
+                wait_for(lambda: any(" /service-worker.js " in r["request"] for r in server.requests()), 30,
+                         "the worker's script asked for")
+                wait_for(lambda: not kept(page)["installing"], 10, "the worker done trying")
+            state = kept(page)
+            check("%s %s: nothing is kept (%s)" % (engine, what, state),
+                  state is None or (state["caches"] == {} and state["active"] is None))
+            page.load()
+            prediction, shown, said = perfect_round(page, "mouse")
+            check("...and the game plays from the network: it stops on %s and shows %s (%s)"
+                  % (prediction, shown, said),
+                  agrees(prediction, shown) and said == ("perfect" if len(set(shown)) == 1 else "again"))
+            console_is_clean(browser, server, "%s %s" % (engine, what))
+
+
 def main(argv):
     folder, work, screenshot = argv[1:4]
     engines = argv[4:] or list(browsers.ENGINES)
@@ -1022,7 +1058,7 @@ def main(argv):
             print("== %s" % engine, flush=True)
             for part in (desktop_checks, still_checks, dense_screen_checks, screen_checks):
                 again_if_lost(part, engine, server, references, work)
-            for part in (japanese_checks, without_webassembly):
+            for part in (japanese_checks, without_webassembly, nothing_kept_checks):
                 again_if_lost(part, engine, server, work)
             for part in (offline_checks, unkept_checks):
                 again_if_lost(part, engine, server, folder, work)

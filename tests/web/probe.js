@@ -217,7 +217,7 @@ window.stopTest ??= (() => {
             const worker = kind => registration?.[kind]?.scriptURL ?? null;
             const folder = new URL('./', location.href).href;
             const caches_ = {};
-            for (const name of await caches.keys()) {
+            for (const name of typeof caches === 'object' ? await caches.keys() : []) {
                 const keys = await (await caches.open(name)).keys();
                 caches_[name] = keys.map(r => r.url.startsWith(folder) ? r.url.slice(folder.length) : r.url).sort();
             }
