@@ -296,6 +296,14 @@ def agrees(prediction, shown):
     return all(p is None or p == s for p, s in zip(prediction, shown))
 
 
+def plays_a_round(page, how, what):
+    """A round aimed at perfect, pressed one way (WAYS): the reels stop on
+    what their turning predicted, and the verdict follows what they show."""
+    prediction, shown, said = perfect_round(page, how)
+    return check("%s: it stops on %s and shows %s (%s)" % (what, prediction, shown, said),
+                 agrees(prediction, shown) and said == ("perfect" if len(set(shown)) == 1 else "again"))
+
+
 def perfect_round(page, how):
     """A round stopped at PERFECT, where all three reels show the same
     picture; taken again where the presses fell outside that time, then
@@ -661,9 +669,7 @@ def still_checks(engine, server, references, work):
         check("...its first frame matches the picture (%.2f%% of pixels differ)" % (100 * share), share < 0.02)
         check("...and the progress had reached its end (%s)" % live["progress"],
               live["progress"] is not None and live["progress"][0] == live["progress"][1] > 0)
-        prediction, shown, said = perfect_round(page, "mouse")
-        check("...where the game plays: it stops on %s and shows %s (%s)" % (prediction, shown, said),
-              agrees(prediction, shown) and said == ("perfect" if len(set(shown)) == 1 else "again"))
+        plays_a_round(page, "mouse", "...where the game plays")
         console_is_clean(browser, server, what)
 
 
@@ -743,9 +749,7 @@ def on_a_phone(page):
     no menu, and a touch that the browser cancels presses nothing and leaves
     nothing held."""
     how = "touch" if page.browser.touch else "mouse"
-    prediction, shown, said = perfect_round(page, how)
-    check("...a round by %s stops on %s and shows %s (%s)" % (how, prediction, shown, said),
-          agrees(prediction, shown) and said == ("perfect" if len(set(shown)) == 1 else "again"))
+    plays_a_round(page, how, "...a round by %s" % how)
     if not page.browser.touch:
         return
 
@@ -933,9 +937,7 @@ def offline_checks(engine, server, folder, work):
                 check("...offline, %s starts (%s), every file of that build (%s)"
                       % (what, page.ask("version"), versions_loaded(page)),
                       page.ask("version") == version and versions_loaded(page) == [version])
-                prediction, shown, said = perfect_round(page, "mouse")
-                check("...and plays a round: it stops on %s and shows %s (%s)" % (prediction, shown, said),
-                      agrees(prediction, shown) and said == ("perfect" if len(set(shown)) == 1 else "again"))
+                plays_a_round(page, "mouse", "...and plays a round")
         round_offline(first, "the game")
 
         # The build's cache cleared away, as a browser short of space may:
@@ -1003,10 +1005,7 @@ def unkept_checks(engine, server, folder, work):
                       % (engine, what, state["caches"], state["active"]),
                       state["caches"] == {} and state["active"] is None)
                 page.load()
-                prediction, shown, said = perfect_round(page, "mouse")
-                check("...the next visit plays from the network: it stops on %s and shows %s (%s)"
-                      % (prediction, shown, said),
-                      agrees(prediction, shown) and said == ("perfect" if len(set(shown)) == 1 else "again"))
+                plays_a_round(page, "mouse", "...the next visit plays from the network")
         finally:
             server.publish(folder)
             server.requests()
@@ -1041,10 +1040,7 @@ def nothing_kept_checks(engine, server, work):
             check("%s %s: nothing is kept (%s)" % (engine, what, state),
                   state is None or (state["caches"] == {} and state["active"] is None))
             page.load()
-            prediction, shown, said = perfect_round(page, "mouse")
-            check("...and the game plays from the network: it stops on %s and shows %s (%s)"
-                  % (prediction, shown, said),
-                  agrees(prediction, shown) and said == ("perfect" if len(set(shown)) == 1 else "again"))
+            plays_a_round(page, "mouse", "...and the game plays from the network")
             console_is_clean(browser, server, "%s %s" % (engine, what))
 
 
