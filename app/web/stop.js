@@ -2,9 +2,9 @@
 // the player's language and shows how far the download has got while the
 // game downloads (over a still picture of the window, which the page shows
 // from its first paint), and takes over when the game ends (QUIT) or cannot
-// start. It runs before the toolkit's scripts
-// (all three are deferred, in order), so that the program's download, and
-// its compilation as it arrives, begin at once.
+// start. It runs before the toolkit's scripts (all three are deferred, in
+// order), so that the program's download, and its compilation as it
+// arrives, begin at once.
 'use strict';
 
 (() => {
@@ -87,6 +87,7 @@
     // as application/wasm leaves it to be compiled once it has all arrived,
     // and is told so in the console. A failure here is the loader's to
     // report, as the game's failure to start.
+    //
     // Its bytes are counted as they arrive, against the program's size,
     // which the build wrote on the box: what the progress bar shows.
     const programBytes = Number(game.dataset.programBytes);
