@@ -845,8 +845,16 @@ def second_build(folder, work):
     stamp.cmake (a new version, a new service worker). What changed lies
     beside itself uncompressed only."""
     out = os.path.join(work, "second-build")
-    shutil.rmtree(out, ignore_errors=True)
+    sources = os.path.join(work, "second-build-sources")
+    for made in (out, sources):
+        shutil.rmtree(made, ignore_errors=True)
     shutil.copytree(folder, out)
+    # The page's templates from this tree; the script that they name, as
+    # the folder serves it.
+    os.makedirs(sources)
+    for name in ("index.html.in", "manifest.webmanifest.in", "service-worker.js.in", "stamp.cmake"):
+        shutil.copy(os.path.join(WEB_SOURCES, name), sources)
+    shutil.copy(os.path.join(folder, "stop.js"), sources)
     with open(os.path.join(out, "stop.css"), "a") as f:
         f.write("/* The next release. */\n")
     with open(os.path.join(folder, "index.html")) as f:
@@ -857,12 +865,12 @@ def second_build(folder, work):
     with open(still, "wb") as f:
         f.write(base64.b64decode(re.search(r'src="data:image/png;base64,([^"]+)"', html).group(1)))
     icons = sorted(glob.glob(os.path.join(folder, "stop-game-*.png")))
-    subprocess.run(["cmake", "-DPAGE_DIR=" + WEB_SOURCES, "-DOUT_DIR=" + out,
+    subprocess.run(["cmake", "-DPAGE_DIR=" + sources, "-DOUT_DIR=" + out,
                     "-DSTYLE=" + os.path.join(out, "stop.css"), "-DPROGRAM_DIR=" + folder,
                     "-DTAB_ICON=" + os.path.join(folder, "stop-game.png"), "-DAPP_ICONS=" + ";".join(icons),
                     "-DSTILL=" + still, "-DBASE64=/usr/bin/base64",
                     "-DWINDOW_WIDTH=" + width, "-DWINDOW_HEIGHT=" + height, "-DPAGE_COLOUR=" + colour,
-                    "-P", os.path.join(WEB_SOURCES, "stamp.cmake")], check=True, stdout=subprocess.DEVNULL)
+                    "-P", os.path.join(sources, "stamp.cmake")], check=True, stdout=subprocess.DEVNULL)
     for name in ("index.html", "manifest.webmanifest", "service-worker.js", "stop.css"):
         for compressed in (".gz", ".br"):
             os.remove(os.path.join(out, name + compressed))
