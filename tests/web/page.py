@@ -882,6 +882,17 @@ def kept(page):
     return page.browser.run_async(PROBE + "\nreturn await stopTest.kept();")
 
 
+def nothing_of_it_kept(state):
+    """Whether no service worker holds the page and no file of a build is
+    stored. Firefox with its storage full may keep a cache's name, empty,
+    that it could not delete: nothing in it, and nothing uses it."""
+    if state is None:
+        return True
+    if any(not files for files in state["caches"].values()):
+        print("NOTE: an empty cache is left behind: %s" % list(state["caches"]), flush=True)
+    return state["active"] is None and not any(state["caches"].values())
+
+
 def kept_whole(page, version):
     """What is amiss with the build `version` as the browser keeps it for
     the page: None where it keeps that build alone, by a service worker that
@@ -1010,8 +1021,7 @@ def unkept_checks(engine, server, folder, work):
                 state = wait_for(lambda: (lambda s: None if s["installing"] else s)(kept(page)), 10,
                                  "the worker done trying")
                 check("%s, %s: nothing of the build is kept (%s), and no service worker takes the page (%s)"
-                      % (engine, what, state["caches"], state["active"]),
-                      state["caches"] == {} and state["active"] is None)
+                      % (engine, what, state["caches"], state["active"]), nothing_of_it_kept(state))
                 page.load()
                 plays_a_round(page, "mouse", "...the next visit plays from the network")
         finally:
@@ -1045,8 +1055,7 @@ def nothing_kept_checks(engine, server, work):
                          "the worker's script asked for")
                 wait_for(lambda: not kept(page)["installing"], 10, "the worker done trying")
             state = kept(page)
-            check("%s %s: nothing is kept (%s)" % (engine, what, state),
-                  state is None or (state["caches"] == {} and state["active"] is None))
+            check("%s %s: nothing is kept (%s)" % (engine, what, state), nothing_of_it_kept(state))
             page.load()
             plays_a_round(page, "mouse", "...and the game plays from the network")
             console_is_clean(browser, server, "%s %s" % (engine, what))
