@@ -882,6 +882,17 @@ def kept(page):
     return page.browser.run_async(PROBE + "\nreturn await stopTest.kept();")
 
 
+def worker_done_trying(page, server, asked_for):
+    """What the browser keeps once the page's service worker has tried to
+    store the build: the server has answered a request for `asked_for`,
+    and no worker is installing still."""
+    asked = []
+    wait_for(lambda: asked.extend(server.requests()) or any(asked_for in r["request"] for r in asked), 30,
+             "the request for " + asked_for.strip())
+    return wait_for(lambda: (lambda state: None if state["installing"] else state)(kept(page)), 10,
+                    "the worker done trying")
+
+
 def nothing_of_it_kept(state):
     """Whether no service worker holds the page and no file of a build is
     stored. Firefox with its storage full may keep a cache's name, empty,
@@ -936,8 +947,7 @@ def offline_checks(engine, server, folder, work):
     the build, and the game starts and plays a round with no network, every
     file of the one build that its page names. A new build on the server is
     what the next visit plays, and the old build's files are then deleted;
-    offline, the newer build starts. A build whose files cannot all be kept
-    whole is not kept at all, and the game still plays from the network."""
+    offline, the newer build starts."""
     with browsers.start(engine, work, server) as browser:
         page = Page(browser, server.url)
         page.load()
@@ -1013,13 +1023,7 @@ def unkept_checks(engine, server, folder, work):
                 if kept(page) is None:
                     print("NOTE: %s has no service workers here: nothing to keep" % engine)
                     return
-                # The worker has tried once the server has answered it for the
-                # spoiled file.
-                asked = []
-                wait_for(lambda: asked.extend(server.requests())
-                         or any(SPOILED in r["request"] for r in asked), 30, "the worker's request for " + SPOILED)
-                state = wait_for(lambda: (lambda s: None if s["installing"] else s)(kept(page)), 10,
-                                 "the worker done trying")
+                state = worker_done_trying(page, server, SPOILED)
                 check("%s, %s: nothing of the build is kept (%s), and no service worker takes the page (%s)"
                       % (engine, what, state["caches"], state["active"]), nothing_of_it_kept(state))
                 page.load()
@@ -1049,12 +1053,7 @@ def nothing_kept_checks(engine, server, work):
         with browsers.start(engine, work, server, preferences=preferences) as browser:
             page = Page(browser, server.url)
             page.load()
-            if kept(page) is not None:
-                # The worker has tried once the server has answered it.
-                wait_for(lambda: any(" /service-worker.js " in r["request"] for r in server.requests()), 30,
-                         "the worker's script asked for")
-                wait_for(lambda: not kept(page)["installing"], 10, "the worker done trying")
-            state = kept(page)
+            state = kept(page) and worker_done_trying(page, server, " /service-worker.js ")
             check("%s %s: nothing is kept (%s)" % (engine, what, state), nothing_of_it_kept(state))
             page.load()
             plays_a_round(page, "mouse", "...and the game plays from the network")
