@@ -894,14 +894,9 @@ def worker_done_trying(page, server, asked_for):
 
 
 def nothing_of_it_kept(state):
-    """Whether no service worker holds the page and no file of a build is
-    stored. Firefox with its storage full may keep a cache's name, empty,
-    that it could not delete: nothing in it, and nothing uses it."""
-    if state is None:
-        return True
-    if any(not files for files in state["caches"].values()):
-        print("NOTE: an empty cache is left behind: %s" % list(state["caches"]), flush=True)
-    return state["active"] is None and not any(state["caches"].values())
+    """Whether no service worker holds the page and nothing of a build is
+    stored, not even an empty cache for it."""
+    return state is None or (state["active"] is None and not state["caches"])
 
 
 def kept_whole(page, version):
