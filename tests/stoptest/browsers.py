@@ -19,6 +19,7 @@ import io
 import json
 import os
 import re
+import select
 import shutil
 import signal
 import socket
@@ -227,6 +228,37 @@ class Browser:
                 os.killpg(process.pid, signal.SIGKILL)
                 process.wait()
 
+    def start_display(self, size, scale):
+        """A virtual X server of the browser's own, of `size` CSS pixels at
+        `scale`, with a window manager: its display's name. The server
+        takes a display number that no other uses, and says which."""
+        read, write = os.pipe()
+        process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
+                                    "%dx%dx24" % (size[0] * scale, size[1] * scale), "-nolisten", "tcp"],
+                                   pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   start_new_session=True)
+        self.processes.append(process)
+        os.close(write)
+        with os.fdopen(read) as said:
+            number = said.readline().strip()
+        if not number:
+            raise RuntimeError("the virtual X server did not start")
+        display = ":" + number
+        env = dict(os.environ, DISPLAY=display)
+        manager = None
+
+        def managed():
+            """Whether the window manager is there: it names itself on the
+            root window. One that has ended before it did is started again."""
+            nonlocal manager
+            if manager is None or manager.poll() is not None:
+                manager = self.spawn(["icewm"], env=env, log="icewm.log")
+            return "window id" in subprocess.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True,
+                text=True).stdout
+        wait_for(managed, 60, "window manager")
+        return display
+
     def spawn(self, command, env=None, log=None):
         out = open(os.path.join(self.work, log), "w") if log else subprocess.DEVNULL
         process = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.STDOUT,
@@ -373,6 +405,110 @@ class Chromium(WebDriverBrowser):
         return urls
 
 
+class InstalledChromium(Chromium):
+    """Chromium as a desktop runs it, with a window on a screen of its own
+    (a virtual X server), where the page can be installed as an app and
+    started from there, in a window of its own, as a player starts it from
+    the home screen (`install`). Installing goes through the browser's own
+    DevTools pipe: its PWA domain answers no other client. The driver is
+    then attached to the running browser."""
+
+    def launch(self, width=900, height=700, trusted_key=None):
+        display = self.start_display((1280, 1024), 1)
+        env = dict(os.environ, DISPLAY=display)
+        env.pop("WAYLAND_DISPLAY", None)
+        profile = tempfile.mkdtemp(prefix="chromium-", dir=self.work)
+        args = ["/usr/bin/chromium", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                "--window-size=%d,%d" % (width, height), "--force-device-scale-factor=1",
+                "--hide-scrollbars", "--ignore-certificate-errors", "--lang=en-US",
+                "--user-data-dir=" + profile, "--remote-debugging-pipe", "--remote-debugging-port=0"]
+        if trusted_key:
+            args.append("--ignore-certificate-errors-spki-list=" + trusted_key)
+        self.pipe = DevToolsPipe()
+        process = subprocess.Popen(args + ["about:blank"], env=env, stdout=open(
+            os.path.join(self.work, "chromium.log"), "w"), stderr=subprocess.STDOUT, start_new_session=True,
+            **self.pipe.for_child())
+        self.processes.append(process)
+        self.pipe.opened()
+        active = os.path.join(profile, "DevToolsActivePort")
+        wait_for(lambda: os.path.exists(active) and open(active).read().split(), 30, "Chromium's DevTools")
+        with open(active) as f:
+            devtools = int(f.read().split()[0])
+        port = free_port()
+        self.spawn(["/usr/bin/chromedriver", "--port=%d" % port], log="chromedriver.log")
+        self.connect(port, {
+            "browserName": "chrome",
+            "goog:chromeOptions": {"debuggerAddress": "127.0.0.1:%d" % devtools},
+            "goog:loggingPrefs": {"browser": "ALL", "performance": "ALL"},
+        })
+
+    def install(self):
+        """Installs the open page as an app, with the display that its
+        manifest asks for, and starts it from there, as a player does from
+        the home screen: the driver then drives the app's window."""
+        handle = self.command("GET", "/window")
+        session = self.pipe.call("Target.attachToTarget", {"targetId": handle, "flatten": True})["sessionId"]
+        manifest = self.pipe.call("Page.getAppId", session=session)["appId"]
+        self.pipe.call("PWA.install", {"manifestId": manifest}, session=session)
+        # Chromium on a desktop opens an installed app in a tab until its
+        # user asks for a window of its own; a home screen's app always is.
+        self.pipe.call("PWA.changeAppUserSettings", {"manifestId": manifest, "displayMode": "standalone"})
+        tabs = set(self.command("GET", "/window/handles"))
+        self.pipe.call("PWA.launch", {"manifestId": manifest})
+        app = wait_for(lambda: set(self.command("GET", "/window/handles")) - tabs, 30, "the app's window")
+        self.command("POST", "/window", {"handle": app.pop()})
+
+
+class DevToolsPipe:
+    """The DevTools protocol over the pipe that Chromium reads and writes
+    as its descriptors 3 and 4 (--remote-debugging-pipe): messages of JSON,
+    each ended by a zero byte."""
+
+    def __init__(self):
+        self.theirs = os.pipe()  # what Chromium reads
+        self.ours = os.pipe()    # what it writes
+        self.next_id = 0
+        self.buffer = b""
+
+    def for_child(self):
+        """What subprocess.Popen takes to hand the pipe to the browser."""
+        read, write = self.theirs[0], self.ours[1]
+
+        def as_three_and_four():
+            os.dup2(read, 3)
+            os.dup2(write, 4)
+        return {"preexec_fn": as_three_and_four, "pass_fds": (3, 4, read, write)}
+
+    def opened(self):
+        """Once the browser has its ends: this side keeps only its own."""
+        os.close(self.theirs[0])
+        os.close(self.ours[1])
+
+    def call(self, method, params=None, session=None, seconds=30):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params or {}}
+        if session:
+            message["sessionId"] = session
+        os.write(self.theirs[1], json.dumps(message).encode() + b"\0")
+        deadline = time.monotonic() + seconds
+        while True:
+            while b"\0" not in self.buffer:
+                left = deadline - time.monotonic()
+                if left <= 0 or not select.select([self.ours[0]], [], [], left)[0]:
+                    raise TimeoutError("no answer from Chromium to %s" % method)
+                chunk = os.read(self.ours[0], 65536)
+                if not chunk:
+                    raise RuntimeError("Chromium closed its DevTools pipe")
+                self.buffer += chunk
+            line, self.buffer = self.buffer.split(b"\0", 1)
+            answer = json.loads(line)
+            if answer.get("id") == self.next_id:
+                if "error" in answer:
+                    raise RuntimeError("%s: %s" % (method, answer["error"]))
+                return answer["result"]
+
+
 class WebKit(WebDriverBrowser):
     """WebKitGTK's MiniBrowser on a virtual X server of its own, with a window
     manager: it has no headless mode. With a `screen` size, its window fills
@@ -422,35 +558,6 @@ class WebKit(WebDriverBrowser):
             wait_for(self.draws_frames, 20, "frames drawn in the browser's window")
         except TimeoutError as error:
             raise NotDrawing(str(error)) from None
-
-    def start_display(self, size, scale):
-        # The server takes a display number that no other uses, and says which.
-        read, write = os.pipe()
-        process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
-                                    "%dx%dx24" % (size[0] * scale, size[1] * scale), "-nolisten", "tcp"],
-                                   pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                   start_new_session=True)
-        self.processes.append(process)
-        os.close(write)
-        with os.fdopen(read) as said:
-            number = said.readline().strip()
-        if not number:
-            raise RuntimeError("the virtual X server did not start")
-        display = ":" + number
-        env = dict(os.environ, DISPLAY=display)
-        manager = None
-
-        def managed():
-            """Whether the window manager is there: it names itself on the
-            root window. One that has ended before it did is started again."""
-            nonlocal manager
-            if manager is None or manager.poll() is not None:
-                manager = self.spawn(["icewm"], env=env, log="icewm.log")
-            return "window id" in subprocess.run(
-                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True,
-                text=True).stdout
-        wait_for(managed, 60, "window manager")
-        return display
 
     def window(self, width, height):
         """A window whose viewport is `width` x `height` CSS pixels (at least
@@ -596,7 +703,7 @@ def start(engine, work, server=None, **options):
     """A browser of `engine`, started with its own profile under `work`;
     one that can trusts the certificate of `server` (webserver.Server)."""
     folder = tempfile.mkdtemp(prefix=engine + "-", dir=work)
-    kind = KINDS[engine]
+    kind = InstalledChromium if options.pop("installed", False) else KINDS[engine]
     if server is not None and kind.trusts_keys:
         options["trusted_key"] = server.key_digest
     # Made, then started: a browser that fails to start ends what it started.

@@ -673,6 +673,34 @@ def still_checks(engine, server, references, work):
         console_is_clean(browser, server, what)
 
 
+def installed_checks(engine, server, references, work):
+    """Started from the home screen. Chromium installs the page as an app,
+    on a desktop as on a phone, and starts it in a window of its own with
+    the display that the manifest asks for: standalone, with no browser bar
+    to lose room to. The window is shown there as in a tab, fitted to the
+    app's whole viewport, drawn as the desktop draws it, and a round plays."""
+    if engine != "chromium":
+        return
+    with browsers.start(engine, work, server, installed=True) as browser:
+        page = Page(browser, server.url)
+        page.load()
+        sizes = "return [innerWidth, innerHeight, outerWidth, outerHeight]"
+        tab = browser.run(sizes)
+        browser.install()
+        page.loaded()
+        standalone = browser.run("return matchMedia('(display-mode: standalone)').matches")
+        check("installed, the game starts in a window of its own, standalone (%s)" % standalone,
+              standalone is True)
+        app = browser.run(sizes)
+        check("...with no browser bar: the page has all of the window's height but its title bar "
+              "(%d of %d, where a tab of it has %d of %d)" % (app[1], app[3], tab[1], tab[3]),
+              app[3] - app[1] < tab[3] - tab[1])
+        fits(page, app[0], app[1], "...the window fitted to the app's viewport")
+        compare(page.grab(), references.at(1), "...drawn as the desktop draws it")
+        plays_a_round(page, "mouse", "...and a round plays")
+        console_is_clean(browser, server, "%s, installed as an app" % engine)
+
+
 def dense_screen_checks(engine, server, references, work):
     """Two device pixels a CSS pixel, as most laptops and every phone have."""
     with browsers.start(engine, work, server, scale=2) as browser:
@@ -1063,7 +1091,7 @@ def main(argv):
         served_over_https(server)
         for engine in engines:
             print("== %s" % engine, flush=True)
-            for part in (desktop_checks, still_checks, dense_screen_checks, screen_checks):
+            for part in (desktop_checks, installed_checks, still_checks, dense_screen_checks, screen_checks):
                 again_if_lost(part, engine, server, references, work)
             for part in (japanese_checks, without_webassembly, nothing_kept_checks):
                 again_if_lost(part, engine, server, work)
