@@ -1,16 +1,16 @@
 # Writes the page (index.html), its web app manifest (manifest.webmanifest)
-# and its service worker (service-worker.js) into OUT_DIR from their
-# templates in PAGE_DIR, naming each file that they load with the build's
-# version: a digest of those files, which are the page's script (in
-# PAGE_DIR) and style sheet (STYLE), the program and its loader (in
-# PROGRAM_DIR), the page's icon (TAB_ICON, served as stop-game.png), the home
-# screen's (APP_ICONS) and the still picture of the window (STILL), which
-# the page carries inline, written with BASE64. The page counts the program
-# in as it downloads against its size (PROGRAM_BYTES). A browser may keep a file so
-# named for good: another build names another. The service worker stores
-# the build's files, each checked against its own digest. WINDOW_WIDTH and
-# WINDOW_HEIGHT, the window's size in pixels, go on its box; PAGE_COLOUR,
-# the page's own colour, is the app's.
+# and its service worker (service-worker.js) into OUT_DIR from their templates
+# in PAGE_DIR, naming each file that they load with the build's version: a
+# digest of those files, which are the page's script (in PAGE_DIR) and style
+# sheet (STYLE), the program and its loader (in PROGRAM_DIR), the page's icon
+# (TAB_ICON, served as stop-game.png), the home screen's (APP_ICONS) and the
+# still picture of the window (STILL), which the page carries inline, written
+# with BASE64. The page counts the program in as it downloads against its
+# size, which the script writes on it. A browser may keep a file so named for
+# good: another build names another. The service worker stores the build's
+# files, each checked against its own digest. WINDOW_WIDTH and WINDOW_HEIGHT,
+# the window's size in pixels, go on its box; PAGE_COLOUR, the page's own
+# colour, is the app's.
 #
 #   cmake -DPAGE_DIR=... -DOUT_DIR=... -DSTYLE=... -DPROGRAM_DIR=... -DTAB_ICON=... -DAPP_ICONS=...
 #         -DSTILL=... -DBASE64=... -DWINDOW_WIDTH=... -DWINDOW_HEIGHT=... -DPAGE_COLOUR=...
