@@ -1,0 +1,127 @@
+"""Every frame that Chromium shows while the game's page loads, from the
+navigation on, over two emulated networks, the browser's cache cold:
+
+    paints.py STOP_FOLDER
+
+For each frame, the time from the navigation's start, the share of its
+pixels that are white, and its colour in a corner of the viewport (the page's
+own colour where the page shows). Chromium records them (its trace's
+screenshots) only for a window on a screen: it runs in one, on a virtual X
+server of its own, driven over its DevTools pipe, the page served by nginx
+as the game's own nginx.conf serves it. A frame from before the page's
+first one is the browser's own: the blank page that it came from.
+"""
+import base64
+import io
+import json
+import os
+import select
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image
+
+from stoptest import browsers, webserver
+
+NETWORKS = [("10 Mbit/s, 40 ms", 10e6, 40), ("1.6 Mbit/s, 150 ms", 1.6e6, 150)]
+# How long each load is traced: enough for the game's first frame.
+TRACED_S = {10e6: 6, 1.6e6: 14}
+SHOWN = 8
+
+
+class Traced(browsers.InstalledChromium):
+    """Chromium in its window, spoken to over its DevTools pipe alone: the
+    trace's events are kept as they come."""
+
+    def launch(self, trusted_key):
+        display = self.start_display((1280, 1024), 1)
+        env = dict(os.environ, DISPLAY=display)
+        env.pop("WAYLAND_DISPLAY", None)
+        profile = tempfile.mkdtemp(prefix="chromium-", dir=self.work)
+        self.pipe = browsers.DevToolsPipe()
+        process = subprocess.Popen(
+            ["/usr/bin/chromium", "--no-sandbox", "--disable-gpu", "--no-first-run",
+             "--disable-background-networking", "--disable-component-update", "--disable-sync",
+             "--window-size=900,700", "--user-data-dir=" + profile, "--remote-debugging-pipe",
+             "--ignore-certificate-errors-spki-list=" + trusted_key, "about:blank"],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
+            **self.pipe.for_child())
+        self.processes.append(process)
+        self.pipe.opened()
+        self.events = []
+        page = browsers.wait_for(lambda: [t for t in self.call("Target.getTargets")["targetInfos"]
+                                          if t["type"] == "page"], 30, "Chromium's page")[0]
+        self.session = self.call("Target.attachToTarget", {"targetId": page["targetId"],
+                                                           "flatten": True})["sessionId"]
+
+    def call(self, method, params=None, on_page=False, seconds=60):
+        pipe = self.pipe
+        pipe.next_id += 1
+        message = {"id": pipe.next_id, "method": method, "params": params or {}}
+        if on_page:
+            message["sessionId"] = self.session
+        os.write(pipe.theirs[1], json.dumps(message).encode() + b"\0")
+        deadline = time.monotonic() + seconds
+        while True:
+            while b"\0" not in pipe.buffer:
+                if not select.select([pipe.ours[0]], [], [], max(0, deadline - time.monotonic()))[0]:
+                    raise TimeoutError("no answer from Chromium to %s" % method)
+                pipe.buffer += os.read(pipe.ours[0], 1 << 20)
+            line, pipe.buffer = pipe.buffer.split(b"\0", 1)
+            answer = json.loads(line)
+            if answer.get("id") == pipe.next_id:
+                return answer.get("result", {})
+            self.events.append(answer)
+
+    def frames(self, url, bits_per_s, round_trip_ms):
+        """The frames shown while `url` loads, (ms from the navigation's
+        start, image), and when the page's answer began to arrive (ms)."""
+        self.call("Network.enable", on_page=True)
+        self.call("Network.emulateNetworkConditions", {
+            "offline": False, "latency": round_trip_ms,
+            "downloadThroughput": bits_per_s / 8, "uploadThroughput": bits_per_s / 8}, on_page=True)
+        self.call("Tracing.start", {"traceConfig": {"includedCategories": [
+            "disabled-by-default-devtools.screenshot", "devtools.timeline", "loading", "blink.user_timing"]},
+            "transferMode": "ReportEvents"}, on_page=True)
+        self.call("Page.navigate", {"url": url}, on_page=True)
+        time.sleep(TRACED_S[bits_per_s])
+        self.call("Tracing.end", on_page=True)
+        browsers.wait_for(lambda: self.call("Browser.getVersion") is not None and any(
+            e.get("method") == "Tracing.tracingComplete" for e in self.events), 60, "the trace")
+        trace = [event for e in self.events if e.get("method") == "Tracing.dataCollected"
+                 for event in e["params"]["value"]]
+        start = min(e["ts"] for e in trace if e.get("name") == "navigationStart")
+        answered = min(e["ts"] for e in trace if e.get("name") == "ResourceReceiveResponse"
+                       and e["args"]["data"].get("mimeType") == "text/html")
+        return [((e["ts"] - start) / 1000, Image.open(io.BytesIO(base64.b64decode(e["args"]["snapshot"]))))
+                for e in sorted((e for e in trace if e.get("name") == "Screenshot"), key=lambda e: e["ts"])
+                ], (answered - start) / 1000
+
+
+def white(image):
+    pixels = list(image.convert("RGB").getdata())
+    return sum(1 for p in pixels if min(p) >= 250) / len(pixels)
+
+
+def main(argv):
+    folder = argv[1]
+    work = tempfile.mkdtemp()
+    with webserver.serve(folder, work) as server:
+        for name, bits_per_s, round_trip_ms in NETWORKS:
+            browser = Traced(tempfile.mkdtemp(dir=work))
+            try:
+                browser.launch(server.key_digest)
+                frames, answered = browser.frames(server.url + "/", bits_per_s, round_trip_ms)
+            finally:
+                browser.quit()
+            print("%s: the page's answer began at %.0f ms; %d frames, the first %d:"
+                  % (name, answered, len(frames), min(SHOWN, len(frames))))
+            for ms, image in frames[:SHOWN]:
+                print("  %7.0f ms  %5.1f%% white  corner %s" % (ms, 100 * white(image),
+                                                               image.convert("RGB").getpixel((5, 5))))
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
