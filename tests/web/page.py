@@ -1083,6 +1083,26 @@ def nothing_kept_checks(engine, server, work):
             console_is_clean(browser, server, "%s %s" % (engine, what))
 
 
+def private_window_checks(engine, server, work):
+    """Firefox in a private window (its profile always private, as a player
+    may set it): the game plays as anywhere else, and what the window keeps
+    for offline play, it keeps whole."""
+    if engine != "firefox":
+        return
+    with browsers.start(engine, work, server, preferences={"browser.privatebrowsing.autostart": True}) as browser:
+        page = Page(browser, server.url)
+        page.load()
+        plays_a_round(page, "mouse", "%s in a private window: the game plays" % engine)
+        if kept(page) is None:
+            print("NOTE: %s has no service workers in a private window" % engine)
+        else:
+            version = page.ask("version")
+            amiss = settled(lambda: kept_whole(page, version))
+            check("...and what it keeps of the build, it keeps whole%s" % (": %s" % amiss if amiss else ""),
+                  amiss is None)
+        console_is_clean(browser, server, "%s in a private window" % engine)
+
+
 def main(argv):
     folder, work, screenshot = argv[1:4]
     engines = argv[4:] or list(browsers.ENGINES)
@@ -1093,7 +1113,7 @@ def main(argv):
             print("== %s" % engine, flush=True)
             for part in (desktop_checks, installed_checks, still_checks, dense_screen_checks, screen_checks):
                 again_if_lost(part, engine, server, references, work)
-            for part in (japanese_checks, without_webassembly, nothing_kept_checks):
+            for part in (japanese_checks, without_webassembly, nothing_kept_checks, private_window_checks):
                 again_if_lost(part, engine, server, work)
             for part in (offline_checks, unkept_checks):
                 again_if_lost(part, engine, server, folder, work)
