@@ -85,7 +85,11 @@ read -r -a STOP2 <<<"$(design_centre Command3)"
 read -r -a STOP3 <<<"$(design_centre Command4)"
 read -r -a QUIT <<<"$(design_centre Command5)"
 read -r -a LABEL1 <<<"$(design_inside Label1)"
-readonly STOP1 STOP2 STOP3 QUIT LABEL1
+# The faces of the three reels.
+read -r -a FACE1 <<<"$(design_rect Image1)"
+read -r -a FACE2 <<<"$(design_rect Image2)"
+read -r -a FACE3 <<<"$(design_rect Image3)"
+readonly STOP1 STOP2 STOP3 QUIT LABEL1 FACE1 FACE2 FACE3
 
 # The verdict as the result label shows it: "perfect" for the three glyphs of
 # 完璧!, "again" for the long line that asks for another round, "none" for
@@ -132,7 +136,25 @@ play_by_keys() { # from Start to STOP 1, from STOP 1 to STOP 2, from STOP 2 to S
     local keys=(key --window "$window" --delay 1)
     xdotool "${keys[@]}" space sleep "$1" "${keys[@]}" Tab space sleep "$2" \
         "${keys[@]}" Tab space sleep "$3" "${keys[@]}" Tab space "${keys[@]}" Tab Tab
-    sleep 0.5
+    reels_stand "$window"
+}
+
+# Waits until the three reels stand, as they do once the game has taken a
+# round's third STOP: the faces alike in three readings some 0.3 s apart,
+# where a turning reel shows another picture within 0.2 s. On a loaded
+# machine the game may take the last press late; until it has, the result
+# label still shows the round before's verdict. Fails after 20 s.
+reels_stand() { # window
+    local before="" now alike=0 _
+    for _ in $(seq 50); do
+        now="$(window_pixels "$1" mean "${FACE1[@]}") $(window_pixels "$1" mean "${FACE2[@]}")"
+        now+=" $(window_pixels "$1" mean "${FACE3[@]}")"
+        if [ "$now" = "$before" ]; then alike=$((alike + 1)); else alike=0; fi
+        [ "$alike" -ge 2 ] && return 0
+        before=$now
+        sleep 0.3
+    done
+    return 1
 }
 
 # The gaps of a round by keys (play_by_keys) that stop each reel on the

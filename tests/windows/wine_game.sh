@@ -21,11 +21,6 @@ export WINEPREFIX=$XDG_RUNTIME_DIR/prefix WINEDEBUG=-all
 wineboot --init >/dev/null 2>&1
 wineserver -w
 readonly CLASS=stop-game.exe
-# The faces of the three reels, in pixels of the client area.
-read -r -a FACE1 <<<"$(design_rect Image1)"
-read -r -a FACE2 <<<"$(design_rect Image2)"
-read -r -a FACE3 <<<"$(design_rect Image3)"
-readonly FACE1 FACE2 FACE3
 
 start_game() {
     "$run" "$game" &
