@@ -12,6 +12,7 @@ import base64
 import collections
 import contextlib
 import glob
+import json
 import math
 import os
 import re
@@ -905,9 +906,10 @@ def second_build(folder, work):
     return out
 
 
-def kept(page):
-    """The builds that the browser keeps for the page (probe.js)."""
-    return page.browser.run_async(PROBE + "\nreturn await stopTest.kept();")
+def kept(page, files=()):
+    """The builds that the browser keeps for the page (probe.js), with those
+    of `files` that each holds."""
+    return page.browser.run_async(PROBE + "\nreturn await stopTest.kept(%s);" % json.dumps(list(files)))
 
 
 def worker_done_trying(page, server, asked_for):
@@ -932,18 +934,18 @@ def kept_whole(page, version):
     the page: None where it keeps that build alone, by a service worker that
     has finished with it, with the page and every file that the page loaded
     from its folder."""
-    state = kept(page)
+    # The worker's own script, which WebKit counts among the page's loads,
+    # the browser keeps with the worker.
+    folder = urllib.parse.urljoin(page.browser.run("return location.href"), "./")
+    loaded = {u[len(folder):] for u in page.ask("fetched")
+              if u.startswith(folder) and not u[len(folder):].startswith(("report?", "service-worker.js"))}
+    loaded = {"" if u in ("", "index.html") else u for u in loaded}
+    state = kept(page, sorted(loaded))
     if not state or not state["active"] or state["installing"] or state["waiting"]:
         return "no service worker done with it: %s" % state
     names = list(state["caches"])
     if len(names) != 1 or not names[0].endswith(" " + version):
         return "kept: %s" % names
-    # The worker's own script, which WebKit counts among the page's loads,
-    # the browser keeps with the worker.
-    folder = state["folder"]
-    loaded = {u[len(folder):] for u in page.ask("fetched")
-              if u.startswith(folder) and not u[len(folder):].startswith(("report?", "service-worker.js"))}
-    loaded = {"" if u in ("", "index.html") else u for u in loaded}
     missing = loaded - set(state["caches"][names[0]])
     return "not kept: %s" % sorted(missing) if missing else None
 

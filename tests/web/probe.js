@@ -207,10 +207,12 @@ window.stopTest ??= (() => {
         version: () => new URL(document.querySelector('script[src^="stop.js"]').src).searchParams.get('v'),
         // The builds that the browser keeps for offline play: the service
         // worker that keeps them, whether it controls this page, and each of
-        // the page's caches, by name, with the files that it holds (by their
-        // address within the page's folder). Null where the browser has no
-        // service workers.
-        kept: async () => {
+        // the page's caches, by name, with those of `files` (addresses within
+        // the page's folder) that it holds. Null where the browser has no
+        // service workers. A cache is looked into by name, never opened: to
+        // open one that the worker has deleted a moment before would make it
+        // anew, empty.
+        kept: async (files = []) => {
             if (!('serviceWorker' in navigator))
                 return null;
             const registration = await navigator.serviceWorker.getRegistration();
@@ -218,8 +220,12 @@ window.stopTest ??= (() => {
             const folder = new URL('./', location.href).href;
             const caches_ = {};
             for (const name of typeof caches === 'object' ? await caches.keys() : []) {
-                const keys = await (await caches.open(name)).keys();
-                caches_[name] = keys.map(r => r.url.startsWith(folder) ? r.url.slice(folder.length) : r.url).sort();
+                const held = [];
+                for (const file of files) {
+                    if (await caches.match(new URL(file, folder).href, {cacheName: name}))
+                        held.push(file);
+                }
+                caches_[name] = held;
             }
             return {
                 active: worker('active'), waiting: worker('waiting'), installing: worker('installing'),
