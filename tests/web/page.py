@@ -337,6 +337,21 @@ def differing(a, b):
     return sum(1 for v in diff.getdata() if v > 16) / (diff.width * diff.height)
 
 
+def held_still(grab, seconds=10):
+    """What `grab` takes of the screen once the screen holds it still: two
+    grabs in a row alike. On a loaded machine a grab can come before the
+    first paint of a picture that then stands is whole (seen once in
+    WebKitGTK, which paints on the processor)."""
+    last = grab()
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        now = grab()
+        if differing(now, last) == 0:
+            return now
+        last = now
+    return last
+
+
 def compare(page_image, desktop_image, what):
     share = differing(page_image, desktop_image)
     check("%s: the page's window matches the desktop's (%.2f%% of pixels differ)"
@@ -645,7 +660,7 @@ def still_checks(engine, server, references, work):
         if not check("%s: the page shows the window's still picture (%s), and the game is not live yet (%s)"
                      % (what, early["still"], early["live"]), early["still"] is not None and not early["live"]):
             return
-        picture = browser.grab(early["still"])
+        picture = held_still(lambda: browser.grab(early["still"]))
         picture.save(os.path.join(work, "still-%s.png" % engine))
         compare(picture, references.at(2), "%s, its still picture" % what)
         def under_way():
