@@ -13,10 +13,6 @@ first one is the browser's own: the blank page that it came from.
 """
 import base64
 import io
-import json
-import os
-import select
-import subprocess
 import sys
 import tempfile
 import time
@@ -32,48 +28,18 @@ SHOWN = 8
 
 
 class Traced(browsers.InstalledChromium):
-    """Chromium in its window, spoken to over its DevTools pipe alone: the
-    trace's events are kept as they come."""
+    """Chromium in its window (browsers.InstalledChromium), traced over its
+    DevTools pipe, which keeps the trace's events as they come."""
 
     def launch(self, trusted_key):
-        display = self.start_display((1280, 1024), 1)
-        env = dict(os.environ, DISPLAY=display)
-        env.pop("WAYLAND_DISPLAY", None)
-        profile = tempfile.mkdtemp(prefix="chromium-", dir=self.work)
-        self.pipe = browsers.DevToolsPipe()
-        process = subprocess.Popen(
-            ["/usr/bin/chromium", "--no-sandbox", "--disable-gpu", "--no-first-run",
-             "--disable-background-networking", "--disable-component-update", "--disable-sync",
-             "--window-size=900,700", "--user-data-dir=" + profile, "--remote-debugging-pipe",
-             "--ignore-certificate-errors-spki-list=" + trusted_key, "about:blank"],
-            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
-            **self.pipe.for_child())
-        self.processes.append(process)
-        self.pipe.opened()
-        self.events = []
+        super().launch(trusted_key=trusted_key)
         page = browsers.wait_for(lambda: [t for t in self.call("Target.getTargets")["targetInfos"]
                                           if t["type"] == "page"], 30, "Chromium's page")[0]
         self.session = self.call("Target.attachToTarget", {"targetId": page["targetId"],
                                                            "flatten": True})["sessionId"]
 
-    def call(self, method, params=None, on_page=False, seconds=60):
-        pipe = self.pipe
-        pipe.next_id += 1
-        message = {"id": pipe.next_id, "method": method, "params": params or {}}
-        if on_page:
-            message["sessionId"] = self.session
-        os.write(pipe.theirs[1], json.dumps(message).encode() + b"\0")
-        deadline = time.monotonic() + seconds
-        while True:
-            while b"\0" not in pipe.buffer:
-                if not select.select([pipe.ours[0]], [], [], max(0, deadline - time.monotonic()))[0]:
-                    raise TimeoutError("no answer from Chromium to %s" % method)
-                pipe.buffer += os.read(pipe.ours[0], 1 << 20)
-            line, pipe.buffer = pipe.buffer.split(b"\0", 1)
-            answer = json.loads(line)
-            if answer.get("id") == pipe.next_id:
-                return answer.get("result", {})
-            self.events.append(answer)
+    def call(self, method, params=None, on_page=False):
+        return self.pipe.call(method, params, session=self.session if on_page else None, seconds=60)
 
     def frames(self, url, bits_per_s, round_trip_ms):
         """The frames shown while `url` loads, (ms from the navigation's
@@ -89,8 +55,8 @@ class Traced(browsers.InstalledChromium):
         time.sleep(TRACED_S[bits_per_s])
         self.call("Tracing.end", on_page=True)
         browsers.wait_for(lambda: self.call("Browser.getVersion") is not None and any(
-            e.get("method") == "Tracing.tracingComplete" for e in self.events), 60, "the trace")
-        trace = [event for e in self.events if e.get("method") == "Tracing.dataCollected"
+            e.get("method") == "Tracing.tracingComplete" for e in self.pipe.events), 60, "the trace")
+        trace = [event for e in self.pipe.events if e.get("method") == "Tracing.dataCollected"
                  for event in e["params"]["value"]]
         start = min(e["ts"] for e in trace if e.get("name") == "navigationStart")
         answered = min(e["ts"] for e in trace if e.get("name") == "ResourceReceiveResponse"

@@ -358,16 +358,20 @@ class Chromium(WebDriverBrowser):
     devtools = True
     trusts_keys = True
 
+    @staticmethod
+    def arguments(width, height, scale, language, profile):
+        return ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                "--window-size=%d,%d" % (width, height), "--force-device-scale-factor=%g" % scale,
+                "--hide-scrollbars", "--ignore-certificate-errors", "--lang=" + language,
+                "--user-data-dir=" + profile]
+
     def launch(self, scale=1, language="en-US", width=900, height=700, trusted_key=None):
         port = free_port()
         self.spawn(["/usr/bin/chromedriver", "--port=%d" % port], log="chromedriver.log")
         profile = tempfile.mkdtemp(prefix="chromium-", dir=self.work)
         # As the machine's probe starts it: no connection of its own to anyone.
-        args = ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                "--window-size=%d,%d" % (width, height), "--force-device-scale-factor=%g" % scale,
-                "--hide-scrollbars", "--ignore-certificate-errors", "--lang=" + language,
-                "--user-data-dir=" + profile]
+        args = ["--headless=new"] + self.arguments(width, height, scale, language, profile)
         # A server's certificate that Chromium trusts, as one signed for it
         # would be, rather than lets pass: only then does it keep what the
         # server sends in its cache.
@@ -418,11 +422,8 @@ class InstalledChromium(Chromium):
         env = dict(os.environ, DISPLAY=display)
         env.pop("WAYLAND_DISPLAY", None)
         profile = tempfile.mkdtemp(prefix="chromium-", dir=self.work)
-        args = ["/usr/bin/chromium", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                "--window-size=%d,%d" % (width, height), "--force-device-scale-factor=1",
-                "--hide-scrollbars", "--ignore-certificate-errors", "--lang=en-US",
-                "--user-data-dir=" + profile, "--remote-debugging-pipe", "--remote-debugging-port=0"]
+        args = (["/usr/bin/chromium"] + self.arguments(width, height, 1, "en-US", profile)
+                + ["--remote-debugging-pipe", "--remote-debugging-port=0"])
         if trusted_key:
             args.append("--ignore-certificate-errors-spki-list=" + trusted_key)
         self.pipe = DevToolsPipe()
@@ -463,13 +464,15 @@ class InstalledChromium(Chromium):
 class DevToolsPipe:
     """The DevTools protocol over the pipe that Chromium reads and writes
     as its descriptors 3 and 4 (--remote-debugging-pipe): messages of JSON,
-    each ended by a zero byte."""
+    each ended by a zero byte. The events that come meanwhile are kept, in
+    `events`."""
 
     def __init__(self):
         self.theirs = os.pipe()  # what Chromium reads
         self.ours = os.pipe()    # what it writes
         self.next_id = 0
         self.buffer = b""
+        self.events = []
 
     def for_child(self):
         """What subprocess.Popen takes to hand the pipe to the browser."""
@@ -497,7 +500,7 @@ class DevToolsPipe:
                 left = deadline - time.monotonic()
                 if left <= 0 or not select.select([self.ours[0]], [], [], left)[0]:
                     raise TimeoutError("no answer from Chromium to %s" % method)
-                chunk = os.read(self.ours[0], 65536)
+                chunk = os.read(self.ours[0], 1 << 20)
                 if not chunk:
                     raise RuntimeError("Chromium closed its DevTools pipe")
                 self.buffer += chunk
@@ -507,6 +510,8 @@ class DevToolsPipe:
                 if "error" in answer:
                     raise RuntimeError("%s: %s" % (method, answer["error"]))
                 return answer["result"]
+            if "method" in answer:
+                self.events.append(answer)
 
 
 class WebKit(WebDriverBrowser):
