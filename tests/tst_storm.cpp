@@ -16,17 +16,15 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <random>
+#include <vector>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
-// After windows.h, which it needs.
-#include <psapi.h>
 #else
-#include <unistd.h>
+#include <malloc.h>
 #endif
 
 namespace {
@@ -342,7 +340,28 @@ private Q_SLOTS:
         QCOMPARE(driver.counts()[reel - 1], 40'000 - 32'768);
     }
 
+    // The measure below sees memory that is kept: a large block and many
+    // small ones, as a leaked picture or leaked objects would be.
+    void test_heapMeasureSeesKeptMemory()
+    {
+#ifdef __SANITIZE_ADDRESS__
+        QSKIP("AddressSanitizer has a heap of its own");
+#endif
+        const qint64 before = heapInUseKiB();
+        QVERIFY2(before > 0, "the heap in use cannot be read");
+        // Qt's own allocations, which no compiler leaves out.
+        QList<QByteArray> kept{QByteArray(1024 * 1024, 'x')};
+        for (int i = 0; i < 4096; ++i)
+            kept.append(QByteArray(256, 'x'));
+        const qint64 after = heapInUseKiB();
+        QVERIFY2(after - before >= 1024 + 1024,
+                 qPrintable(QStringLiteral("2 MiB kept, seen as %1 KiB").arg(after - before)));
+    }
+
     // Memory stays flat over 100,000 ticks, painted as they would be in play.
+    // It is the heap in use that must not grow, which every leaked object or
+    // picture adds to; the process's resident size would count pages of its
+    // libraries that the system dropped under load and read in again.
     void test_memoryDoesNotGrowOverLongPlay()
     {
 #ifdef __SANITIZE_ADDRESS__
@@ -362,32 +381,39 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
         };
         playTicks(2'000); // every picture scaled once for every face
-        const qint64 before = residentKiB();
-        QVERIFY2(before > 0, "the process's resident memory cannot be read");
+        const qint64 before = heapInUseKiB();
+        QVERIFY2(before > 0, "the heap in use cannot be read");
         playTicks(100'000);
-        const qint64 after = residentKiB();
-        QVERIFY2(after > 0, "the process's resident memory cannot be read");
+        const qint64 after = heapInUseKiB();
         QVERIFY2(after - before < 256,
                  qPrintable(QStringLiteral("grew from %1 KiB to %2 KiB").arg(before).arg(after)));
     }
 
 private:
-    // The process's resident memory; 0 or less where it cannot be read.
-    static qint64 residentKiB()
+    // The bytes that the process's heaps hold allocated, in KiB; 0 or less
+    // where they cannot be read.
+    static qint64 heapInUseKiB()
     {
 #ifdef Q_OS_WIN
-        PROCESS_MEMORY_COUNTERS counters{};
-        counters.cb = sizeof counters;
-        if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
-            return -1;
-        return qint64(counters.WorkingSetSize / 1024);
+        // Every heap of the process: the C runtime's, which Qt allocates
+        // from, and the system's own.
+        std::vector<HANDLE> heaps(GetProcessHeaps(0, nullptr));
+        heaps.resize(GetProcessHeaps(DWORD(heaps.size()), heaps.data()));
+        qint64 bytes = 0;
+        for (HANDLE heap : heaps) {
+            if (!HeapLock(heap))
+                return -1;
+            PROCESS_HEAP_ENTRY entry{};
+            while (HeapWalk(heap, &entry)) {
+                if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+                    bytes += entry.cbData;
+            }
+            HeapUnlock(heap);
+        }
+        return bytes / 1024;
 #else
-        std::ifstream statm("/proc/self/statm");
-        qint64 size = 0;
-        qint64 resident = 0;
-        if (!(statm >> size >> resident))
-            return -1;
-        return resident * (sysconf(_SC_PAGESIZE) / 1024);
+        const struct mallinfo2 info = mallinfo2();
+        return qint64((info.uordblks + info.hblkhd) / 1024);
 #endif
     }
 };
