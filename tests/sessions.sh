@@ -212,14 +212,28 @@ spoken() {
 says() { # n, text
     spoken | tail -n "+$(($1 + 1))" | grep -qF -- "$2"
 }
+# The lines of Orca's record that tell how it followed the desktop: each
+# application that arrived, each window and focus event, which window it took
+# as the active one and which events it dropped, and what it spoke.
+orca_story() {
+    tr -d '\r' <"$orca_record" | grep -a -E \
+        -e 'EVENT MANAGER: object:children-changed:add for \[desktop frame' \
+        -e 'EVENT MANAGER: (window:[a-z]+|object:state-changed:(active|focused)|focus:) for ' \
+        -e 'active window|Ignoring event|SPEECH OUTPUT' |
+        cut -c 1-240
+}
 # Checks that Orca speaks TEXT after the first N lines, within a few
 # seconds, and says what it spoke.
 check_heard() { # what, n, text
     local status
     wait_for says "$2" "$3"
     status=$?
-    # What Orca was doing when it fell silent, for the log.
-    [ "$status" -eq 0 ] || tail -n 6 "$orca_record" | tr -d '\r' | sed 's/^/  Orca: /' >&2
+    # For the log: what Orca was told and what it made of it, and what it
+    # was doing when it fell silent.
+    if [ "$status" -ne 0 ]; then
+        orca_story | tail -n 60 | sed 's/^/  Orca saw: /' >&2
+        tail -n 6 "$orca_record" | tr -d '\r' | sed 's/^/  Orca: /' >&2
+    fi
     check "$1 ($(spoken | tail -n "+$(($2 + 1))" | tr '\n' '|'))" test "$status" -eq 0
 }
 
