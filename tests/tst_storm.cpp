@@ -350,7 +350,7 @@ private Q_SLOTS:
         const qint64 before = heapInUseKiB();
         QVERIFY2(before > 0, "the heap in use cannot be read");
         // Qt's own allocations, which no compiler leaves out.
-        QList<QByteArray> kept{QByteArray(1024 * 1024, 'x')};
+        QList<QByteArray> kept{QByteArray(qsizetype(1024) * 1024, 'x')};
         for (int i = 0; i < 4096; ++i)
             kept.append(QByteArray(256, 'x'));
         const qint64 after = heapInUseKiB();
