@@ -7,10 +7,14 @@
 # one, the same verdict twice over too, in the label's own words; while the
 # reels turn, nothing is spoken unasked.
 #
-#   orca.sh x11|gnome PATH/TO/stop-game
+#   orca.sh x11|x11-late|gnome PATH/TO/stop-game
 #
 # x11: a virtual X server with a window manager. gnome: GNOME's compositor
 # as a GNOME session runs it, where the game's window comes through Xwayland.
+# x11-late: as x11, but the game joins the accessibility bus only after its
+# window has opened and been activated, as on a busy machine where the
+# desktop is slow to say where that bus is: Orca must still name the window
+# and its focus as it opens.
 set -uo pipefail
 . "$(dirname "$0")/sessions.sh"
 . "$(dirname "$0")/game.sh"
@@ -20,9 +24,9 @@ session_begin "$@"
 kind=$1
 game=$2
 case "$kind" in
-x11) start_x11 || exit 1 ;;
+x11 | x11-late) start_x11 || exit 1 ;;
 gnome) start_gnome || exit 1 ;;
-*) echo "usage: orca.sh x11|gnome PATH/TO/stop-game" >&2; exit 2 ;;
+*) echo "usage: orca.sh x11|x11-late|gnome PATH/TO/stop-game" >&2; exit 2 ;;
 esac
 [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || start_session_bus || exit 1
 start_a11y_bus || exit 1
@@ -33,6 +37,9 @@ perfect=$(design_line verdict perfect)
 again=$(design_line verdict again)
 
 check "Orca starts" start_orca
+if [ "$kind" = x11-late ]; then
+    hold_a11y_address || exit 1
+fi
 
 "$game" &
 pid=$!
@@ -40,6 +47,10 @@ kill_on_exit+=("$pid")
 window=$(game_window)
 check "the window appears" test -n "$window"
 xdotool windowactivate --sync "$window" 2>/dev/null || true
+if [ "$kind" = x11-late ]; then
+    check "the game asked where the accessibility bus is, and waits for the answer" held_a11y_asked
+    release_a11y_address
+fi
 check_heard "Orca names the window" 0 "STOP"
 check_heard "...and the button that has the focus as it opens, スタート" 0 "スタート"
 

@@ -11,6 +11,8 @@
 #   start_a11y_bus     the accessibility bus that screen readers read
 #   start_orca         Orca, the screen reader, on that bus (end_orca ends it;
 #                      spoken, says and check_heard read what it said)
+#   hold_a11y_address  a session bus for the game where it joins the
+#                      accessibility bus late, once release_a11y_address
 #
 # Each test gets a runtime folder and a home of its own, and everything it
 # started is stopped when it ends.
@@ -126,6 +128,30 @@ start_a11y_bus() {
     wait_for dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress || return 1
     # Qt then talks to the bus whether or not a screen reader has asked for it yet.
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+
+# A session bus of its own for the programs started after this, where the
+# desktop's accessibility service is slow to say where the accessibility bus
+# is (held_a11y_bus.py): as on a busy machine, a program joins the bus late.
+# release_a11y_address lets the answer go; held_a11y_asked says whether the
+# address has been asked for before that. Call it after start_a11y_bus and
+# start_orca, which stay on the session's own bus.
+hold_a11y_address() {
+    local address
+    address=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
+        org.a11y.Bus.GetAddress | tr -d ' ') || return 1
+    start_session_bus || return 1
+    held_a11y_log=$XDG_RUNTIME_DIR/held-a11y-bus.log
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/held_a11y_bus.py" "$address" >"$held_a11y_log" 2>&1 &
+    held_a11y_bus=$!
+    kill_on_exit+=("$held_a11y_bus")
+    wait_for grep -q '^ready' "$held_a11y_log" || { cat "$held_a11y_log" >&2; return 1; }
+}
+held_a11y_asked() {
+    grep -q '^asked' "$held_a11y_log"
+}
+release_a11y_address() {
+    kill -USR1 "$held_a11y_bus"
 }
 
 # Orca, the screen reader, with its debug file as the record of every line
