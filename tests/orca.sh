@@ -7,26 +7,28 @@
 # one, the same verdict twice over too, in the label's own words; while the
 # reels turn, nothing is spoken unasked.
 #
-#   orca.sh x11|x11-late|gnome PATH/TO/stop-game
+#   orca.sh x11|gnome[-late] PATH/TO/stop-game
 #
 # x11: a virtual X server with a window manager. gnome: GNOME's compositor
 # as a GNOME session runs it, where the game's window comes through Xwayland.
-# x11-late: as x11, but the game joins the accessibility bus only after its
-# window has opened and been activated, as on a busy machine where the
-# desktop is slow to say where that bus is: Orca must still name the window
-# and its focus as it opens.
+# -late: the game joins the accessibility bus only after its window has
+# opened and been activated, as on a busy machine where the desktop is slow
+# to say where that bus is: Orca must still name the window and its focus as
+# it opens.
 set -uo pipefail
 . "$(dirname "$0")/sessions.sh"
 . "$(dirname "$0")/game.sh"
 # Orca may take long to start (sessions.sh).
 session_limit=300
 session_begin "$@"
-kind=$1
+kind=${1%-late}
+late=
+[ "$1" = "$kind" ] || late=yes
 game=$2
 case "$kind" in
-x11 | x11-late) start_x11 || exit 1 ;;
+x11) start_x11 || exit 1 ;;
 gnome) start_gnome || exit 1 ;;
-*) echo "usage: orca.sh x11|x11-late|gnome PATH/TO/stop-game" >&2; exit 2 ;;
+*) echo "usage: orca.sh x11|gnome[-late] PATH/TO/stop-game" >&2; exit 2 ;;
 esac
 [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || start_session_bus || exit 1
 start_a11y_bus || exit 1
@@ -37,7 +39,7 @@ perfect=$(design_line verdict perfect)
 again=$(design_line verdict again)
 
 check "Orca starts" start_orca
-if [ "$kind" = x11-late ]; then
+if [ -n "$late" ]; then
     hold_a11y_address || exit 1
 fi
 
@@ -47,7 +49,7 @@ kill_on_exit+=("$pid")
 window=$(game_window)
 check "the window appears" test -n "$window"
 xdotool windowactivate --sync "$window" 2>/dev/null || true
-if [ "$kind" = x11-late ]; then
+if [ -n "$late" ]; then
     check "the game asked where the accessibility bus is, and waits for the answer" held_a11y_asked
     release_a11y_address
 fi
