@@ -50,7 +50,7 @@ window=$(game_window)
 check "the window appears" test -n "$window"
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 if [ -n "$late" ]; then
-    check "the game asked where the accessibility bus is, and waits for the answer" held_a11y_asked
+    check "the game asked where the accessibility bus is, and waits for the answer" wait_for held_a11y_asked
     release_a11y_address
 fi
 check_heard "Orca names the window" 0 "STOP"
