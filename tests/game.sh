@@ -143,18 +143,24 @@ play_by_keys() { # from Start to STOP 1, from STOP 1 to STOP 2, from STOP 2 to S
 # round's third STOP: the faces alike in three readings some 0.3 s apart,
 # where a turning reel shows another picture within 0.2 s. On a loaded
 # machine the game may take the last press late; until it has, the result
-# label still shows the round before's verdict. Fails after 20 s.
+# label still shows the round before's verdict. Fails after 50 readings
+# (15 s and more, as long as the window takes to read).
 reels_stand() { # window
     local before="" now alike=0 _
     for _ in $(seq 50); do
-        now="$(window_pixels "$1" mean "${FACE1[@]}") $(window_pixels "$1" mean "${FACE2[@]}")"
-        now+=" $(window_pixels "$1" mean "${FACE3[@]}")"
+        now=$(face_means "$1")
         if [ "$now" = "$before" ]; then alike=$((alike + 1)); else alike=0; fi
         [ "$alike" -ge 2 ] && return 0
         before=$now
         sleep 0.3
     done
     return 1
+}
+
+# The three faces' mean colours, each as "R G B", with " | " between them.
+face_means() { # window
+    echo "$(window_pixels "$1" mean "${FACE1[@]}") | $(window_pixels "$1" mean "${FACE2[@]}")" \
+        "| $(window_pixels "$1" mean "${FACE3[@]}")"
 }
 
 # The gaps of a round by keys (play_by_keys) that stop each reel on the

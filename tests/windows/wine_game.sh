@@ -32,13 +32,12 @@ start_game() {
 # True when the three faces show the same portrait: the portraits differ in
 # their mean colour far more than one portrait drawn at the three faces' sizes.
 same_pictures() {
-    local a b c
-    a=$(window_pixels "$window" mean "${FACE1[@]}")
-    b=$(window_pixels "$window" mean "${FACE2[@]}")
-    c=$(window_pixels "$window" mean "${FACE3[@]}")
-    echo "faces: $a | $b | $c" >&2
-    awk -v a="$a" -v b="$b" -v c="$c" 'BEGIN {
-        split(a, x, " "); split(b, y, " "); split(c, z, " ")
+    local faces
+    faces=$(face_means "$window")
+    echo "faces: $faces" >&2
+    awk -v faces="$faces" 'BEGIN {
+        split(faces, face, " [|] ")
+        split(face[1], x, " "); split(face[2], y, " "); split(face[3], z, " ")
         for (i = 1; i <= 3; i++) {
             d1 = x[i] - y[i]; d2 = y[i] - z[i]
             if (d1 < 0) d1 = -d1
