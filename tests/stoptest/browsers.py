@@ -460,6 +460,11 @@ class InstalledChromium(Chromium):
         app = wait_for(lambda: set(self.command("GET", "/window/handles")) - tabs, 30, "the app's window")
         self.command("POST", "/window", {"handle": app.pop()})
 
+    def quit(self):
+        super().quit()
+        if getattr(self, "pipe", None):
+            self.pipe.close()
+
 
 class DevToolsPipe:
     """The DevTools protocol over the pipe that Chromium reads and writes
@@ -487,6 +492,12 @@ class DevToolsPipe:
         """Once the browser has its ends: this side keeps only its own."""
         os.close(self.theirs[0])
         os.close(self.ours[1])
+
+    def close(self):
+        """Closes this side's ends, once the browser has ended."""
+        for end in (self.theirs[1], self.ours[0]):
+            with contextlib.suppress(OSError):
+                os.close(end)
 
     def call(self, method, params=None, session=None, seconds=30):
         self.next_id += 1
