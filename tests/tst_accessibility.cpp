@@ -66,6 +66,16 @@ private Q_SLOTS:
         QCOMPARE(QAccessible::queryAccessibleInterface(w)->role(), role);
     }
 
+    // A window manager may mark the window minimized for a moment as it
+    // maps it (GNOME's does): the window keeps its title as its name.
+    void test_theWindowKeepsItsNameWhenMinimized()
+    {
+        Form1 form;
+        form.setWindowState(Qt::WindowMinimized);
+        QVERIFY(form.isMinimized());
+        QCOMPARE(spoken(&form, QAccessible::Name), QStringLiteral("STOP"));
+    }
+
     void test_legendPicturesAreImagesNamedByTheirCaptions()
     {
         Form1 form;

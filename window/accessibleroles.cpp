@@ -63,13 +63,34 @@ private:
     QString labelText() const { return static_cast<const QLabel *>(widget())->text(); }
 };
 
+// The game window: a window, named by its title in every state. The toolkit
+// names a minimized window by its icon text instead, which the game has none
+// of, and GNOME's window manager marks a window iconic for a moment as it
+// maps it; a screen reader that asked for the name then heard "frame" and
+// nothing more.
+class WindowAccessible : public QAccessibleWidget
+{
+public:
+    explicit WindowAccessible(QWidget *window)
+        : QAccessibleWidget(window, QAccessible::Window)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return widget()->windowTitle();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface *roleFor(const QString &className, QObject *object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
     auto *widget = static_cast<QWidget *>(object);
     if (className == QLatin1String("Form1") && widget->isWindow())
-        return new QAccessibleWidget(widget, QAccessible::Window);
+        return new WindowAccessible(widget);
     if (className == QLatin1String("ResultLabel"))
         return new ResultLabelAccessible(static_cast<QLabel *>(widget));
     if (className == QLatin1String("PictureView"))
