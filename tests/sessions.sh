@@ -240,13 +240,14 @@ says() { # n, text
 }
 # The lines of Orca's record that tell how it followed the desktop: each
 # application that arrived, each window and focus event, which window it took
-# as the active one and which events it dropped, and what it spoke.
+# as the active one and which events it dropped, and what it spoke; once
+# each (Orca 48 says each event again with its priority).
 orca_story() {
     tr -d '\r' <"$orca_record" | grep -a -E \
         -e 'EVENT MANAGER: object:children-changed:add for \[desktop frame' \
         -e 'EVENT MANAGER: (window:[a-z]+|object:state-changed:(active|focused)|focus:) for ' \
         -e 'active window|Ignoring event|SPEECH OUTPUT' |
-        cut -c 1-240
+        grep -a -v 'has priority level' | cut -c 1-240
 }
 # Checks that Orca speaks TEXT after the first N lines, within a few
 # seconds, and says what it spoke.
