@@ -279,8 +279,11 @@ void announceWindowToLateScreenReader()
 {
     // Once: the toolkit keeps it for the program's life.
     static LateScreenReader observer;
-    static const bool installed = (QAccessible::installActivationObserver(&observer), true);
-    Q_UNUSED(installed);
+    static bool installed = false;
+    if (!installed) {
+        QAccessible::installActivationObserver(&observer);
+        installed = true;
+    }
 }
 
 } // namespace
