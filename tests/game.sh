@@ -157,10 +157,16 @@ reels_stand() { # window
     return 1
 }
 
-# The three faces' mean colours, each as "R G B", with " | " between them.
+# The three faces' mean colours, each as "R G B", with " | " between them,
+# read from one dump of the window: the faces at one moment.
 face_means() { # window
-    echo "$(window_pixels "$1" mean "${FACE1[@]}") | $(window_pixels "$1" mean "${FACE2[@]}")" \
-        "| $(window_pixels "$1" mean "${FACE3[@]}")"
+    local file means
+    file=$(mktemp)
+    xwd -silent -id "$1" -out "$file"
+    means="$(dump_pixels "$file" mean "${FACE1[@]}") | $(dump_pixels "$file" mean "${FACE2[@]}")"
+    means+=" | $(dump_pixels "$file" mean "${FACE3[@]}")"
+    rm -f "$file"
+    echo "$means"
 }
 
 # The gaps of a round by keys (play_by_keys) that stop each reel on the
@@ -190,10 +196,17 @@ window_pixels() { # window, then the command and its arguments after the file
     shift 2
     file=$(mktemp)
     xwd -silent -id "$window" -out "$file"
-    PYTHONPATH=$(dirname "${BASH_SOURCE[0]}") /usr/bin/python3 -m stoptest.xwdpixels "$command" "$file" "$@"
+    dump_pixels "$file" "$command" "$@"
     status=$?
     rm -f "$file"
     return "$status"
+}
+
+# The same, on a dump already taken (xwd -out FILE).
+dump_pixels() { # file, then the command and its arguments after the file
+    local file=$1 command=$2
+    shift 2
+    PYTHONPATH=$(dirname "${BASH_SOURCE[0]}") /usr/bin/python3 -m stoptest.xwdpixels "$command" "$file" "$@"
 }
 
 # Ends the game on `window` as the user may: "QUIT", by its button, or
