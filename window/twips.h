@@ -5,8 +5,9 @@
 #include <cmath>
 
 // The window's design is written in twips (1/1440 inch), as it was laid out.
-// On screen a twip maps to logical pixels at 96 dots per inch, so 15 twips make
-// one pixel; the toolkit then scales logical pixels for high-density screens.
+// On screen a twip maps to logical pixels at 96 dots per inch; the toolkit then
+// scales logical pixels for high-density screens. The build reads kPerPixel
+// from here too (window/CMakeLists.txt).
 namespace twips {
 
 inline constexpr int kPerPixel = 15;
