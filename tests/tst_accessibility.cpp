@@ -3,8 +3,8 @@
 // and the verdict as the result label's text. That each verdict is spoken as
 // it is written, the session tests hear from the screen reader itself.
 
-#include "designed.h"
 #include "form1.h"
+#include "formwidgets.h"
 #include "pictureview.h"
 #include "reeldriver.h"
 

@@ -2,8 +2,8 @@
 // the mouse, and reel ticks come from the window's own clock, whose alarm the
 // tests ring as an ideal clock would.
 
-#include "designed.h"
 #include "form1.h"
+#include "formwidgets.h"
 #include "intervaltimer.h"
 #include "pictureview.h"
 #include "reeldriver.h"

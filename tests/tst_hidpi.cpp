@@ -2,8 +2,8 @@
 // the device pixels, with pictures and text drawn at device resolution rather
 // than blown up from a picture made at 1x.
 
-#include "designed.h"
 #include "form1.h"
+#include "formwidgets.h"
 #include "pictureview.h"
 #include "reeldriver.h"
 

@@ -6,8 +6,8 @@
 // A failure prints that number and the shortest event sequence that still
 // shows the fault.
 
-#include "designed.h"
 #include "form1.h"
+#include "formwidgets.h"
 #include "intervaltimer.h"
 #include "pictureview.h"
 #include "reeldriver.h"

@@ -1,8 +1,8 @@
 // The window as it was designed: every control's place and size, the colours,
 // the fonts that really draw each character, and the keyboard.
 
-#include "designed.h"
 #include "form1.h"
+#include "formwidgets.h"
 #include "intervaltimer.h"
 #include "pictureview.h"
 

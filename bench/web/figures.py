@@ -27,6 +27,7 @@ import tempfile
 import time
 
 from stoptest import browsers, webserver
+from stoptest.waiting import wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -111,7 +112,7 @@ def first_frames(browser, url, network, loads=5):
     def load():
         browser.open("about:blank")
         browser.open(url)
-        frame = browsers.wait_for(lambda: browser.run("return window.firstFrameMs"), 180, "first frame")
+        frame = wait_until("the first frame", lambda: browser.run("return window.firstFrameMs"), 180)
         marks = browser.run("return window.programMs")
         return marks.get("still"), frame, marks
 
@@ -120,10 +121,10 @@ def first_frames(browser, url, network, loads=5):
     warm = [load() for _ in range(loads)]
     browser.cdp("Network.setBypassServiceWorker", {"bypass": False})
     # The build stored by the worker that the first visit registered.
-    browsers.wait_for(lambda: browser.run_async("""
+    wait_until("the build kept by the service worker", lambda: browser.run_async("""
         const registration = await navigator.serviceWorker.getRegistration();
         return Boolean(registration && registration.active && !registration.installing
-                       && (await caches.keys()).length);"""), 60, "the build kept by the service worker")
+                       && (await caches.keys()).length);"""), 60)
     kept = []
     for _ in range(loads):
         browser.cdp("Network.clearBrowserCache")

@@ -20,6 +20,7 @@ import time
 from PIL import Image
 
 from stoptest import browsers, webserver
+from stoptest.waiting import wait_until
 
 NETWORKS = [("10 Mbit/s, 40 ms", 10e6, 40), ("1.6 Mbit/s, 150 ms", 1.6e6, 150)]
 # How long each load is traced: enough for the game's first frame.
@@ -33,8 +34,8 @@ class Traced(browsers.InstalledChromium):
 
     def launch(self, trusted_key):
         super().launch(trusted_key=trusted_key)
-        page = browsers.wait_for(lambda: [t for t in self.call("Target.getTargets")["targetInfos"]
-                                          if t["type"] == "page"], 30, "Chromium's page")[0]
+        page = wait_until("Chromium's page", lambda: [t for t in self.call("Target.getTargets")["targetInfos"]
+                                                      if t["type"] == "page"], 30)[0]
         self.session = self.call("Target.attachToTarget", {"targetId": page["targetId"],
                                                            "flatten": True})["sessionId"]
 
@@ -54,8 +55,8 @@ class Traced(browsers.InstalledChromium):
         self.call("Page.navigate", {"url": url}, on_page=True)
         time.sleep(TRACED_S[bits_per_s])
         self.call("Tracing.end", on_page=True)
-        browsers.wait_for(lambda: self.call("Browser.getVersion") is not None and any(
-            e.get("method") == "Tracing.tracingComplete" for e in self.pipe.events), 60, "the trace")
+        wait_until("the trace", lambda: self.call("Browser.getVersion") is not None and any(
+            e.get("method") == "Tracing.tracingComplete" for e in self.pipe.events), 60)
         trace = [event for e in self.pipe.events if e.get("method") == "Tracing.dataCollected"
                  for event in e["params"]["value"]]
         start = min(e["ts"] for e in trace if e.get("name") == "navigationStart")

@@ -31,6 +31,8 @@ import urllib.request
 
 from PIL import Image
 
+from stoptest.waiting import Timeout, wait_until
+
 ENGINES = ("chromium", "firefox", "webkit")
 MINIBROWSER = "/usr/lib/%s/webkit2gtk-4.1/MiniBrowser"
 # A phone's browser, as Chromium's own phone emulation names one.
@@ -42,17 +44,6 @@ def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
-
-
-def wait_for(condition, timeout, what, poll=0.1):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise TimeoutError("no %s within %d s" % (what, timeout))
-        time.sleep(poll)
 
 
 # Input, as W3C WebDriver actions: one source a list, in the viewport's CSS
@@ -203,7 +194,7 @@ class Browser:
                 return self.run("return !window.stopTestLeft && document.readyState === 'complete'")
             except PageLeft:
                 return False
-        wait_for(arrived, 60, "next page")
+        wait_until("the next page", arrived, 60)
 
     def rect(self, selector):
         """The element's box, in CSS pixels of the viewport."""
@@ -256,7 +247,7 @@ class Browser:
             return "window id" in subprocess.run(
                 ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True,
                 text=True).stdout
-        wait_for(managed, 60, "window manager")
+        wait_until("the window manager", managed, 60)
         return display
 
     def spawn(self, command, env=None, log=None):
@@ -274,7 +265,7 @@ class WebDriverBrowser(Browser):
 
     def connect(self, port, capabilities):
         self.base = "http://127.0.0.1:%d" % port
-        wait_for(lambda: self.status(), 30, "WebDriver server")
+        wait_until("the WebDriver server", lambda: self.status(), 30)
         value = self.http("POST", "/session", {"capabilities": {"alwaysMatch": capabilities}})
         self.session = "/session/" + value["sessionId"]
         self.http("POST", self.session + "/timeouts", {"script": 120000, "pageLoad": 120000})
@@ -433,7 +424,7 @@ class InstalledChromium(Chromium):
         self.processes.append(process)
         self.pipe.opened()
         active = os.path.join(profile, "DevToolsActivePort")
-        wait_for(lambda: os.path.exists(active) and open(active).read().split(), 30, "Chromium's DevTools")
+        wait_until("Chromium's DevTools", lambda: os.path.exists(active) and open(active).read().split(), 30)
         with open(active) as f:
             devtools = int(f.read().split()[0])
         port = free_port()
@@ -457,7 +448,7 @@ class InstalledChromium(Chromium):
         self.pipe.call("PWA.changeAppUserSettings", {"manifestId": manifest, "displayMode": "standalone"})
         tabs = set(self.command("GET", "/window/handles"))
         self.pipe.call("PWA.launch", {"manifestId": manifest})
-        app = wait_for(lambda: set(self.command("GET", "/window/handles")) - tabs, 30, "the app's window")
+        app = wait_until("the app's window", lambda: set(self.command("GET", "/window/handles")) - tabs, 30)
         self.command("POST", "/window", {"handle": app.pop()})
 
     def quit(self):
@@ -564,15 +555,15 @@ class WebKit(WebDriverBrowser):
         self.open("about:blank")
         if screen:
             self.command("POST", "/window/fullscreen", {})
-            wait_for(lambda: self.run("return [innerWidth, innerHeight]") == list(screen), 10,
-                     "window filling the screen")
+            wait_until("the window filling the screen",
+                       lambda: self.run("return [innerWidth, innerHeight]") == list(screen), 10)
         else:
             self.window(width, height)
         # WebKitGTK takes touch input only where the machine has a touch screen.
         self.touch = self.run("return navigator.maxTouchPoints > 0")
         try:
-            wait_for(self.draws_frames, 20, "frames drawn in the browser's window")
-        except TimeoutError as error:
+            wait_until("frames drawn in the browser's window", self.draws_frames, 20)
+        except Timeout as error:
             raise NotDrawing(str(error)) from None
 
     def window(self, width, height):
@@ -633,8 +624,8 @@ class Firefox(Browser):
                    MOZ_HEADLESS_HEIGHT=str(height))
         self.spawn(["firefox-esr", "--headless", "--no-remote", "--profile", profile,
                     "--remote-debugging-port=0", "about:blank"], env=env, log="firefox.log")
-        url = wait_for(lambda: re.search(r"ws://[\d.:]+", read(os.path.join(self.work, "firefox.log"))),
-                       60, "WebDriver BiDi from Firefox").group(0)
+        url = wait_until("WebDriver BiDi from Firefox",
+                         lambda: re.search(r"ws://[\d.:]+", read(os.path.join(self.work, "firefox.log"))), 60).group(0)
         import websocket  # Debian: python3-websocket
         self.socket = websocket.create_connection(url + "/session", timeout=180, suppress_origin=True)
         self.next_id = 0

@@ -185,7 +185,14 @@ http {
         with open(os.path.join(self.page, "service-worker.js.new"), "w") as f:
             f.write(worker)
         for name in ("index.html", "service-worker.js"):
-            os.replace(os.path.join(self.page, name + ".new"), os.path.join(self.page, name))
+            now, served = os.path.join(self.page, name + ".new"), os.path.join(self.page, name)
+            # nginx's validators are the file's size and its time in whole
+            # seconds: a page of the same size rewritten within the second
+            # would pass a browser's revalidation as the one it holds.
+            if os.path.exists(served):
+                later = max(time.time(), os.stat(served).st_mtime + 1)
+                os.utime(now, (later, later))
+            os.replace(now, served)
 
     def publish(self, folder):
         """Serves another build's folder from now on, as a host's upload

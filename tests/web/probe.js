@@ -1,8 +1,8 @@
 // The browser test's own eyes on the page: what a player does to it, and
 // what the page shows and tells a screen reader, read where a player's
-// browser holds it. page.py sends this file with each question that it asks
-// (Page.ask); it is set up once a page, and only watches: it changes nothing
-// that the game does.
+// browser holds it. stoptest/webpage.py sends this file with each question
+// that it asks (Page.ask); it is set up once a page, and only watches: it
+// changes nothing that the game does.
 'use strict';
 window.stopTest ??= (() => {
     const shadow = () => document.getElementById('qt-shadow-container')?.shadowRoot;

@@ -1,0 +1,181 @@
+"""The game, as a player starts it in a session and plays it: its process,
+its window, what the window shows, and rounds played with synthetic input.
+
+    with Game(session, program) as game:
+        window = game.window()
+        play_by_keys(window, aim_at(2, 2, 2))
+        verdict(window)             # "perfect", "again" or "none"
+"""
+import math
+import os
+import subprocess
+import time
+
+from stoptest import design, x11
+from stoptest.waiting import wait_until
+
+# The rectangles that a round is read from: the result label inside its
+# border, and the three reels' faces.
+VERDICT = design.inside("結果")
+FACES = [design.rect("リール %d" % reel) for reel in (1, 2, 3)]
+# Where each face shows which picture, in the order that the reels turn
+# through them: 0 the second son, 1 me, 2 the daughter, 3 the wife.
+SECOND_SON, ME, DAUGHTER, WIFE = range(4)
+
+
+class Game:
+    """One start of the game in `session`: `command` is the program and its
+    arguments (a launcher first, under Wine), `env` what differs from the
+    session's environment. Its window is the mapped one of `window_class`.
+    However the test went, the game does not outlive it."""
+
+    count = 0
+
+    def __init__(self, session, command, env=None, window_class="stop-game"):
+        self.session = session
+        self.command = command if isinstance(command, list) else [command]
+        self.env = env
+        self.window_class = window_class
+        self.process = None
+        self._window = None
+        Game.count += 1
+        self.log = "game-%d.log" % Game.count
+
+    def __enter__(self):
+        self.process = self.session.start(self.command, env=self.env, log=self.log)
+        return self
+
+    def __exit__(self, *_):
+        if self.process.poll() is None:
+            self.session.processes.end(self.process)
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def said(self):
+        """What the game wrote to its standard output and error."""
+        return self.session.processes.log(self.log)
+
+    def window(self, timeout=20):
+        if self._window is None:
+            self._window = x11.find_window(self.session, self.window_class, timeout)
+        return self._window
+
+    def maps(self):
+        """The game's memory map, as the kernel lists it: which libraries
+        and plugins it has loaded."""
+        try:
+            with open("/proc/%d/maps" % self.pid) as f:
+                return f.read()
+        except OSError:
+            return ""
+
+    def exit_status(self, timeout=20):
+        """The status that the game ends with, within `timeout` seconds."""
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+
+def children_named(name):
+    """The test's own child processes named `name`, by their process ids."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        comm = stat[stat.index("(") + 1:stat.rindex(")")]
+        ppid = int(stat[stat.rindex(")") + 2:].split()[1])
+        if ppid == os.getpid() and comm == name:
+            found.append(int(entry))
+    return found
+
+
+# ---- What the window shows ----
+
+def verdict(window):
+    """The verdict that the result label shows: "perfect" for the three
+    glyphs of 完璧!, "again" for the long line that asks for another round,
+    "none" for none (stoptest.verdicts, the rule of every test)."""
+    return window.dump().verdict(VERDICT)
+
+
+def verdict_shown(window, timeout=5):
+    """Whether the result label shows some text within `timeout` seconds."""
+    try:
+        wait_until("a verdict in the result label", lambda: window.dump().ink(VERDICT) > 0, timeout)
+        return True
+    except AssertionError:
+        return False
+
+
+def faces(window):
+    """The three faces' mean colours, from one dump: the faces at one moment."""
+    dump = window.dump()
+    return [dump.mean(face) for face in FACES]
+
+
+def same_pictures(means):
+    """Whether three faces' mean colours are of one portrait: the portraits
+    differ in their mean colour far more than one portrait drawn at the
+    three faces' sizes."""
+    return all(abs(a[c] - b[c]) <= 12 for a, b in zip(means, means[1:]) for c in range(3))
+
+
+def reels_stand(window, readings=50):
+    """The faces once the three reels stand, as they do once the game has
+    taken a round's third STOP: alike in three readings some 0.3 s apart,
+    where a turning reel shows another picture within 0.2 s. On a loaded
+    machine the game may take the last press late; until it has, the result
+    label still shows the round before's verdict."""
+    before, alike = None, 0
+    for _ in range(readings):
+        now = faces(window)
+        alike = alike + 1 if now == before else 0
+        if alike >= 2:
+            return now
+        before = now
+        time.sleep(0.3)
+    raise AssertionError("the reels did not stand still in %d readings of their faces" % readings)
+
+
+# ---- Rounds ----
+
+def play_by_keys(window, gaps):
+    """One round from the keyboard: Start holds the focus and Space presses
+    it; Tab moves on to each STOP in turn; afterwards the focus goes round
+    to Start again. `gaps` are the seconds from Start to STOP 1, from STOP 1
+    to STOP 2 and from STOP 2 to STOP 3; each press takes about 10 ms more.
+    The keys are sent to the window itself, which Wine too takes as typed
+    there. Returns the faces once the reels stand."""
+    first, second, third = gaps
+    window.keys("space", first, "Tab", "space", second, "Tab", "space", third, "Tab", "space", "Tab", "Tab")
+    return reels_stand(window)
+
+
+def aim_at(*pictures):
+    """The gaps of a round by keys (play_by_keys) that stop each reel on the
+    picture given (SECOND_SON, ME, DAUGHTER, WIFE). A reel of period T shows
+    picture P from (P + 1) T after Start, for T, and again every 4 T: each
+    STOP is aimed at the middle of the first such time after the STOP before
+    it, less the 10 ms that its press takes."""
+    gaps, last = [], 0
+    for picture, period in zip(pictures, design.PERIODS):
+        at = (picture + 1.5) * period
+        while at <= last:
+            at += 4 * period
+        gaps.append((at - last - 10) / 1000)
+        last = at
+    return gaps
+
+
+def picture_after(period, ms):
+    """The picture that a reel of `period` shows `ms` after Start."""
+    ticks = math.floor(ms / period)
+    return None if ticks == 0 else (ticks - 1) % 4

@@ -1,0 +1,32 @@
+"""The aim of a round played by keys: each STOP lands while its reel shows
+the picture asked for, the presses in order, whatever the pictures."""
+import itertools
+import unittest
+
+from stoptest import design, game
+
+# What each press takes, on top of the gap before it.
+PRESS_S = 0.010
+
+
+class AimsEachStop(unittest.TestCase):
+
+    def test_eachStopLandsOnThePictureAskedFor(self):
+        for pictures in itertools.product(range(4), repeat=3):
+            with self.subTest(pictures=pictures):
+                gaps = game.aim_at(*pictures)
+                self.assertTrue(all(gap > 0 for gap in gaps), gaps)
+                at = 0
+                for reel, (gap, picture) in enumerate(zip(gaps, pictures)):
+                    at += gap + PRESS_S
+                    period = design.PERIODS[reel]
+                    self.assertEqual(game.picture_after(period, at * 1000), picture,
+                                     "reel %d stopped %.0f ms after Start" % (reel + 1, at * 1000))
+                    # In the middle of the picture's time: half a period either side.
+                    self.assertAlmostEqual((at * 1000 / period) % 1, 0.5, places=6)
+
+    def test_thePicturesAfterStart(self):
+        # The first tick after one period shows the second son; every fourth the same again.
+        for ms, expected in ((99, None), (100, game.SECOND_SON), (250, game.ME), (500, game.SECOND_SON)):
+            with self.subTest(ms=ms):
+                self.assertEqual(game.picture_after(100, ms), expected)
