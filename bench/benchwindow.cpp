@@ -93,7 +93,7 @@ struct Usage {
 };
 
 // CPU time and context switches of every thread of the process.
-Usage usage()
+Usage resourceUsage()
 {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
@@ -176,12 +176,12 @@ int measureCost(QWidget &window, Form1 *game, double seconds)
     }
     Usage start{};
     QTimer::singleShot(1000, &window, [&] {
-        start = usage();
+        start = resourceUsage();
         ticks = {0, 0, 0};
         qApp->installEventFilter(counter);
     });
     QTimer::singleShot(1000 + int(seconds * 1000), &window, [&] {
-        const Usage end = usage();
+        const Usage end = resourceUsage();
         qApp->removeEventFilter(counter);
         put("cpu_percent", 100.0 * (end.cpuSeconds - start.cpuSeconds) / seconds);
         put("system_cpu_percent", 100.0 * (end.systemSeconds - start.systemSeconds) / seconds);
@@ -359,7 +359,7 @@ std::unique_ptr<QWidget> emptyWindow(bool text)
     return window;
 }
 
-int usage(const QString &why)
+int commandLineUsage(const QString &why)
 {
     std::fprintf(stderr, "bench_window: %s; see the top of benchwindow.cpp\n", qPrintable(why));
     return 2;
@@ -388,16 +388,16 @@ int main(int argc, char *argv[])
                                  QStringLiteral("startup|idle|play|run|ticks|direct|memory"));
     parser.addPositionalArgument(QStringLiteral("amount"), QStringLiteral("SECONDS or TICKS"));
     if (!parser.parse(arguments))
-        return usage(parser.errorText());
+        return commandLineUsage(parser.errorText());
     const QStringList positional = parser.positionalArguments();
     if (positional.size() < 2)
-        return usage(QStringLiteral("a window and a mode are needed"));
+        return commandLineUsage(QStringLiteral("a window and a mode are needed"));
     const QString &kind = positional[0];
     const QString &mode = positional[1];
     bool amountOk = positional.size() < 3;
     const double amount = positional.size() > 2 ? positional[2].toDouble(&amountOk) : 0;
     if (!amountOk)
-        return usage(QStringLiteral("not a number: ") + positional[2]);
+        return commandLineUsage(QStringLiteral("not a number: ") + positional[2]);
     const Alarm::Kind alarmKind
         = parser.isSet(portableOption) ? Alarm::Kind::Portable : Alarm::bestKind();
 
@@ -438,5 +438,5 @@ int main(int argc, char *argv[])
             *window, kind == QStringLiteral("repaint"), kind == QStringLiteral("plain"),
             mode == QStringLiteral("play") ? std::optional<double>(amount) : std::nullopt);
     }
-    return usage(QStringLiteral("no mode %1 for the %2 window").arg(mode, kind));
+    return commandLineUsage(QStringLiteral("no mode %1 for the %2 window").arg(mode, kind));
 }

@@ -39,7 +39,8 @@ constexpr Desktop kThisDesktop =
 bool hasDisplay(Desktop desktop = kThisDesktop);
 
 // Makes the settings that the desktop needs before the application object
-// exists (toolkit.cpp says what each is for); none on a native one. Call
+// exists (each desktop's file says what each is for: freedesktop.cpp,
+// windows.cpp, browser.cpp); none on a native one. Call
 // applicationCreated() once the application object exists.
 void prepare(Desktop desktop = kThisDesktop);
 

@@ -6,6 +6,7 @@
 #include "fonts.h"
 #include "icon.h"
 #include "intervaltimer.h"
+#include "latescreenreader.h"
 #include "pictureview.h"
 #include "reelclock.h"
 #include "resultlabel.h"
@@ -105,6 +106,7 @@ PictureView *reelFace(QWidget *form, int reel, const twips::Rect &r)
 void Form1Design::setupUi(QWidget *Form1, std::unique_ptr<Alarm> alarm)
 {
     accessibleroles::install();
+    latescreenreader::install();
     Form1->setWindowTitle(QStringLiteral("STOP"));
     // Its own icon, so that a task bar shows it even where no desktop entry
     // is installed for it.
