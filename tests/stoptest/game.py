@@ -9,7 +9,6 @@ its window, what the window shows, and rounds played with synthetic input.
 import math
 import os
 import subprocess
-import time
 
 from stoptest import design, x11
 from stoptest.waiting import wait_until
@@ -128,21 +127,19 @@ def same_pictures(means):
     return all(abs(a[c] - b[c]) <= 12 for a, b in zip(means, means[1:]) for c in range(3))
 
 
-def reels_stand(window, readings=50):
+def reels_stand(window, timeout=20):
     """The faces once the three reels stand, as they do once the game has
     taken a round's third STOP: alike in three readings some 0.3 s apart,
     where a turning reel shows another picture within 0.2 s. On a loaded
     machine the game may take the last press late; until it has, the result
     label still shows the round before's verdict."""
-    before, alike = None, 0
-    for _ in range(readings):
-        now = faces(window)
-        alike = alike + 1 if now == before else 0
-        if alike >= 2:
-            return now
-        before = now
-        time.sleep(0.3)
-    raise AssertionError("the reels did not stand still in %d readings of their faces" % readings)
+    readings = []
+
+    def standing():
+        readings.append(faces(window))
+        return readings[-1] if len(readings) >= 3 and readings[-1] == readings[-2] == readings[-3] else None
+    return wait_until("the three reels to stand still", standing, timeout, poll=0.3,
+                      seen=lambda: readings[-3:])
 
 
 # ---- Rounds ----

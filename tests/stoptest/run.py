@@ -68,7 +68,8 @@ def main(argv):
     options = parser.parse_args(argv[1:])
 
     loader = InWrittenOrder()
-    loader.testNamePatterns = options.patterns
+    # As unittest's own -k: a pattern without wildcards matches any name that holds it.
+    loader.testNamePatterns = [p if "*" in p else "*%s*" % p for p in options.patterns or []] or None
     suite = unittest.TestSuite(load(loader, name) for name in options.names)
     runner = unittest.TextTestRunner(verbosity=2, stream=sys.stdout)
     result = runner._makeResult()

@@ -384,15 +384,12 @@ def kept_whole(page, version):
     return "not kept: %s" % sorted(missing) if missing else None
 
 
-def settled(amiss, seconds=30):
-    """What `amiss` finds amiss once nothing is, or once `seconds` have
-    passed: the browser stores a build in its own time."""
-    end = time.monotonic() + seconds
-    found = amiss()
-    while found is not None and time.monotonic() < end:
-        time.sleep(0.2)
-        found = amiss()
-    return found
+def kept_whole_in_time(page, version, timeout=30):
+    """Waits until the browser keeps the build `version` whole for the page
+    (kept_whole), as it stores a build in its own time; a failure says what
+    was still amiss."""
+    wait_until("the build %s kept whole" % version, lambda: kept_whole(page, version) is None, timeout,
+               poll=0.2, seen=lambda: kept_whole(page, version))
 
 
 def versions_loaded(page):

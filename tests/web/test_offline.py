@@ -8,7 +8,7 @@ import unittest
 
 from stoptest import browsers
 from stoptest.webcase import WebTestCase
-from stoptest.webpage import Page, kept, kept_whole, nothing_of_it_kept, settled, versions_loaded, worker_done_trying
+from stoptest.webpage import Page, kept, kept_whole_in_time, nothing_of_it_kept, versions_loaded, worker_done_trying
 
 
 class Offline(WebTestCase):
@@ -33,8 +33,7 @@ class Offline(WebTestCase):
             self.assertPlaysARound(self.page, "mouse", "%s, offline" % what)
 
     def test_theBuildIsKeptWholeAfterOneVisit(self):
-        amiss = settled(lambda: kept_whole(self.page, self.version))
-        self.assertIsNone(amiss, "the build %s kept after one visit" % self.version)
+        kept_whole_in_time(self.page, self.version)
 
     def test_theGameStartsAndPlaysOffline(self):
         self.assertPlaysOffline("the game")
@@ -42,7 +41,7 @@ class Offline(WebTestCase):
     def test_clearedAwayItIsKeptAgainOnTheNextVisit(self):
         self.page.ask_async("clearCaches")
         self.page.load()
-        self.assertIsNone(settled(lambda: kept_whole(self.page, self.version)), "kept again")
+        kept_whole_in_time(self.page, self.version)
         self.assertPlaysOffline("the game kept again")
         self.assertConsoleClean(self.browser, "kept for offline play")
 
@@ -132,7 +131,7 @@ class PrivateWindow(WebTestCase):
         if kept(self.page) is None:
             self.skipTest("%s has no service workers in a private window" % self.engine)
         version = self.page.ask("version")
-        self.assertIsNone(settled(lambda: kept_whole(self.page, version)), "the build kept")
+        kept_whole_in_time(self.page, version)
         self.assertConsoleClean(self.browser, "in a private window")
 
 

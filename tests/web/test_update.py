@@ -10,7 +10,7 @@ import subprocess
 import unittest
 
 from stoptest.webcase import WebTestCase
-from stoptest.webpage import kept, kept_whole, settled, versions_loaded
+from stoptest.webpage import kept, kept_whole_in_time, versions_loaded
 
 WEB_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "web")
 
@@ -62,20 +62,18 @@ class Update(WebTestCase):
         if kept(cls.page) is None:
             raise unittest.SkipTest("%s has no service workers here: no build is kept to update" % cls.engine)
         cls.first = cls.page.ask("version")
-        amiss = settled(lambda: kept_whole(cls.page, cls.first))
-        if amiss:
-            raise AssertionError("the first build, %s, was never kept whole: %s" % (cls.first, amiss))
+        kept_whole_in_time(cls.page, cls.first)
         cls.server.publish(next_build(cls.folder, cls.work))
         cls.addClassCleanup(cls.server.publish, cls.folder)
 
     def test_theNextVisitPlaysTheNewBuild(self):
         self.page.load()
-        self.second = type(self).second = self.page.ask("version")
+        type(self).second = self.page.ask("version")
         self.assertNotEqual(self.second, self.first)
         self.assertEqual(versions_loaded(self.page), [self.second], "the builds that the page's files are of")
 
     def test_theBrowserKeepsItAndItAlone(self):
-        self.assertIsNone(settled(lambda: kept_whole(self.page, self.second)), "the new build kept")
+        kept_whole_in_time(self.page, self.second)
 
     def test_offlineTheNewBuildStarts(self):
         with self.server.offline():
