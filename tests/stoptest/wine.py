@@ -1,9 +1,10 @@
 """Wine, with a prefix of the test's own, in a session: like a Windows
 machine that never ran the game.
 
-    prefix = Prefix(session)           # made on the session's display
-    prefix.run(["wine", installer, "/S"])
-    prefix.settle()                    # Wine's server ends, its registry written
+    with Prefix(session) as prefix:    # made on the session's display
+        prefix.run(["wine", installer, "/S"])
+        prefix.settle()                # Wine's server ends, its registry written
+    # every Windows program of the prefix, and its server, ended
 """
 import os
 import subprocess
@@ -19,6 +20,14 @@ class Prefix:
         session.env.update(WINEPREFIX=self.path, WINEDEBUG="-all", **(changes or {}))
         self.run(["wineboot", "--init"])
         self.settle()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        # Whatever of the prefix still runs, however far the test got: its
+        # programs and its server, which outlives the last of them a while.
+        self.session.run(["wineserver", "-k"], timeout=60)
 
     def run(self, command, timeout=300):
         """Runs a Windows program (or Wine's own) to its end: its status."""

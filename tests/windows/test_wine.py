@@ -37,7 +37,7 @@ class WindowsGame(GameTestCase):
     def setUpClass(cls):
         cls.command = [named("STOP_WINE_RUN"), named("STOP_GAME_EXE")]
         cls.session = cls.open_session("x11")
-        cls.prefix = Prefix(cls.session)
+        cls.prefix = cls.enterClassContext(Prefix(cls.session))
         # File times have whole seconds on some file systems.
         time.sleep(1.1)
         cls.before = time.time()
@@ -136,7 +136,7 @@ class WindowsInstaller(GameTestCase):
         # Wine's menu builder copies a prefix's Start menu into the Linux
         # desktop's menus and keeps its own records of that in the registry,
         # on its own time; the Start menu itself is what is checked here.
-        cls.prefix = Prefix(cls.session, {"WINEDLLOVERRIDES": "winemenubuilder.exe=d"})
+        cls.prefix = cls.enterClassContext(Prefix(cls.session, {"WINEDLLOVERRIDES": "winemenubuilder.exe=d"}))
         # The snapshot after the uninstall follows a restart of Windows (see
         # below), so this one does too: a restart runs the start-up keys of
         # the registry and makes those that the first start did not.
