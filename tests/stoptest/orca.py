@@ -131,6 +131,18 @@ class Orca:
             raise Timeout("%s\nOrca spoke: %s\nOrca saw:\n  %s\nOrca's last words:\n  %s" % (
                 failure, self.said_since(before), "\n  ".join(self.story()), "\n  ".join(lines[-6:]))) from None
 
+    def wait_quiet(self, seconds=1.0, timeout=30):
+        """Waits until Orca has spoken nothing new for `seconds`: done with
+        what it had to say, as a player waits before pressing its keys."""
+        heard = {"count": len(self.lines()), "since": time.monotonic()}
+
+        def quiet():
+            count = len(self.lines())
+            if count != heard["count"]:
+                heard.update(count=count, since=time.monotonic())
+            return time.monotonic() - heard["since"] >= seconds
+        wait_until("Orca to fall quiet for %g s" % seconds, quiet, timeout, seen=lambda: self.lines()[-5:])
+
     def stuck(self, failure):
         """Where an Orca that did not start stands: its record, whether the
         display that it opens on answers, each process of its namespace with

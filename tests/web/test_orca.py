@@ -75,11 +75,27 @@ class OrcaReadsFirefox(unittest.TestCase):
         window = self.session.output(["xdotool", "search", "--onlyvisible", "--class", "firefox"]).split()[0]
         self.session.run(["xdotool", "windowactivate", "--sync", window])
 
+    def browse_mode(self):
+        """Orca's browse mode: Orca key + A goes from focus mode to browse
+        mode and back, and Orca says which; pressed until it says browse
+        mode, as a player would. Orca may still be reading the page as its
+        game starts, and go over to focus mode by itself as the game's window
+        takes the keyboard: the keys wait until it has fallen quiet."""
+        for _ in range(3):
+            self.orca.wait_quiet()
+            before = self.orca.lines()
+            self.keys("Insert+a")
+            try:
+                self.orca.wait_to_say(["Browse mode", "Focus mode"], before, timeout=10)
+            except AssertionError:
+                continue
+            if self.orca.says("Browse mode", before):
+                return
+        self.fail("Orca never went over to browse mode: it said %s" % self.orca.lines()[-12:])
+
     def test_stop3ByOrcasOwnKeysSpeaksTheVerdict(self):
-        # Orca's browse mode (Orca key + A), then B for the next button.
-        before = self.orca.lines()
-        self.keys("Insert+a")
-        self.orca.wait_to_say("Browse mode", before)
+        # In browse mode, B for the next button.
+        self.browse_mode()
         self.next_button("Enable Screen Reader")
         self.keys("Return")
         self.next_button("STOP 3")
