@@ -10,6 +10,7 @@ import time
 
 from stoptest import design, game, x11
 from stoptest.case import GameTestCase
+from stoptest.waiting import wait_until
 from stoptest.wine import Prefix
 
 # Wine names a program's windows after its file.
@@ -175,9 +176,13 @@ class WindowsInstaller(GameTestCase):
     def test_theUninstallerLeavesNothingBehind(self):
         self.prefix.run(["wine", "C:\\Program Files\\STOP\\Uninstall.exe", "/S"])
         # The uninstaller runs on from a copy of itself in the temporary
-        # folder, which Windows removes at the next start, as it was asked to.
+        # folder, which Windows removes at the next start, as it was asked to;
+        # on a loaded machine that copy may still be at work once the first
+        # has ended.
         self.prefix.settle()
-        self.assertFalse(os.path.exists(self.folder), "the game's folder is still there")
+        wait_until("the uninstaller to remove the game's folder", lambda: not os.path.exists(self.folder), 60,
+                   seen=lambda: os.listdir(self.folder) if os.path.isdir(self.folder) else None)
+        self.prefix.settle()
         self.prefix.restart()
         self.assertEqual(sorted(self.prefix.snapshot() - self.before), [], "left behind")
 
