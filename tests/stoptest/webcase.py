@@ -18,7 +18,8 @@ must match.
 A browser may lose the process that ran its page (browsers.PageLost: it
 crashed, or the system ended it); the engine's own fault, not the game's. A
 test that meets it says so, and runs once more in a new browser, started as
-the test case first started it; lost twice, it fails.
+the test case first started it; lost twice, it fails. A page lost as the
+test case starts is started once more the same way.
 """
 import contextlib
 import functools
@@ -77,7 +78,12 @@ class WebTestCase(unittest.TestCase):
         cls.server = cls.enterClassContext(webserver.serve(cls.folder, cls.work, first_script=REPORT))
         cls.browsers = contextlib.ExitStack()
         cls.addClassCleanup(cls.browsers.close)
-        cls.start()
+        try:
+            cls.start()
+        except browsers.PageLost as lost:
+            print("note: %s lost the page's process as %s started (%s); it starts once more"
+                  % (cls.engine, cls.__name__, lost), flush=True)
+            cls.restart()
 
     @classmethod
     def start(cls):
