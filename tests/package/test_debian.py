@@ -16,18 +16,25 @@ import subprocess
 import tempfile
 import unittest
 
+from package.releasing import unexplained
 from package.test_metadata import SOURCE, APP_ID, appstream_findings
 
 FILES = """./usr/games/stop-game
 ./usr/share/applications/org.stopgame.Stop.desktop
+./usr/share/doc/stop-game/changelog.Debian.gz
 ./usr/share/doc/stop-game/changelog.gz
 ./usr/share/doc/stop-game/copyright
 ./usr/share/icons/hicolor/128x128/apps/org.stopgame.Stop.png
 ./usr/share/icons/hicolor/256x256/apps/org.stopgame.Stop.png
 ./usr/share/icons/hicolor/48x48/apps/org.stopgame.Stop.png
 ./usr/share/icons/hicolor/64x64/apps/org.stopgame.Stop.png
+./usr/share/lintian/overrides/stop-game
 ./usr/share/man/man6/stop-game.6.gz
 ./usr/share/metainfo/org.stopgame.Stop.metainfo.xml""".split("\n")
+# What debhelper adds to the game's own install: Debian's copy of the
+# release history, which a package that is not native carries, and the
+# lintian overrides, each with its reason (debian/stop-game.lintian-overrides).
+FROM_DEBHELPER = ["./usr/share/doc/stop-game/changelog.Debian.gz", "./usr/share/lintian/overrides/stop-game"]
 
 
 def run(*command, **options):
@@ -148,6 +155,9 @@ class DebianPackage(unittest.TestCase):
             listed = f.read()
         self.assertRegex(listed, r" stop-game_[^ ]*\.dsc\n", "the .dsc named to lintian")
         self.assertRegex(listed, r" stop-game_[^ ]*_amd64\.deb\n", "the .deb named to lintian")
+        # The overrides that only the other Debian release's lintian needs
+        # may be called unused, or alien (package.releasing).
+        report = "\n".join(unexplained(report.splitlines()))
         tags = set(re.findall(r"^[EW]: [^ ]+: ([^ \n]+)", report, re.MULTILINE))
         self.assertEqual(tags - {"appstream-metadata-validation-failed"}, set(), report)
         if "appstream-metadata-validation-failed" in tags:
@@ -161,4 +171,4 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(installed.returncode, 0, installed.stdout + installed.stderr)
         files = sorted("./" + os.path.relpath(os.path.join(folder, name), plain)
                        for folder, _, names in os.walk(plain) for name in names)
-        self.assertEqual(files, FILES)
+        self.assertEqual(files, [f for f in FILES if f not in FROM_DEBHELPER])
