@@ -95,14 +95,16 @@ def commit_time(tree):
     return run(["git", "-C", tree, "log", "-1", "--format=%ct"], check=True).stdout.strip()
 
 
-def build_debs(tree, out, env):
+def build_debs(tree, out, env, architecture=None):
     """tools/debpackage in `tree`, without the widget tests (the release's
-    own build and the suite run them)."""
+    own build and the suite run them): this machine's packages and the
+    source package, or the arm64 packages alone, cross-built."""
     env = dict(env, DEB_BUILD_OPTIONS="nocheck parallel=%d" % os.cpu_count())
+    cross = ["--arm64"] if architecture == "arm64" else []
     # As tools/setup release-package builds: while no install runs beside it,
     # as the .buildinfo records what is installed.
     with install_lock():
-        built = run([os.path.join(tree, "tools", "debpackage"), out], cwd=tree, env=env)
+        built = run([os.path.join(tree, "tools", "debpackage")] + cross + [out], cwd=tree, env=env)
     if built.returncode != 0:
         raise AssertionError("tools/debpackage failed in %s:\n%s" % (tree, (built.stdout + built.stderr)[-5000:]))
 

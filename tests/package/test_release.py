@@ -66,8 +66,8 @@ class ReleaseFolder(unittest.TestCase):
         names = set(self.sums)
         architectures = sorted(re.sub(r".*_([^_]+)\.deb$", r"\1", n) for n in names
                                if n.startswith("stop-game_") and n.endswith(".deb"))
-        self.assertIn(subprocess.run(["dpkg", "--print-architecture"], capture_output=True,
-                                     text=True).stdout.strip(), architectures)
+        self.assertLessEqual({subprocess.run(["dpkg", "--print-architecture"], capture_output=True,
+                                             text=True).stdout.strip(), "arm64"}, set(architectures))
         expected = {"stop-game_%s.dsc" % self.version, "stop-game_%s.orig.tar.xz" % self.upstream,
                     "stop-game_%s.debian.tar.xz" % self.version, "stop-game-%s-web.tar.xz" % self.upstream,
                     "stop-game-%s-windows-x64.exe" % self.upstream, "stop-game-%s.spdx.json" % self.upstream,

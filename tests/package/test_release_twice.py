@@ -67,16 +67,11 @@ class MadeAgainApart(unittest.TestCase):
         env = dict(os.environ, TZ="Pacific/Kiritimati", LC_ALL="fr_FR.UTF-8", LANGUAGE="fr",
                    SOURCE_DATE_EPOCH=commit_time(tree), STOP_RELEASE_GNUPGHOME=home)
         env.update(faked_environment("+3d"))
-        native = run(["dpkg", "--print-architecture"], check=True).stdout.strip()
         debs = []
         for built in deb_folders():
-            if os.path.basename(built) == "debs-%s" % native:
-                again = os.path.join(cls.work, "debs-%s" % native)
-                build_debs(tree, again, env)
-                debs.append(again)
-            else:
-                # Another architecture's build (a cross build) is taken as it stands.
-                debs.append(built)
+            again = os.path.join(cls.work, os.path.basename(built))
+            build_debs(tree, again, env, os.path.basename(built).split("-", 1)[1])
+            debs.append(again)
         cls.second = os.path.join(cls.work, os.path.basename(cls.first))
         old_mask = os.umask(0o002)
         try:
