@@ -19,13 +19,16 @@ qt_host_version() {
     upstream=${upstream%%-*}
 }
 
-# The host's Qt CMake packages, in Debian's multiarch folder.
+# The host's Qt CMake packages, in Debian's multiarch folder of the machine
+# that builds: where another architecture's Qt is installed beside it (arm64's,
+# for the cross-built package), its folder holds the same packages, for
+# programs that this machine cannot run.
 qt_host_cmake_dir() {
-    local host_info
-    host_info=$(find /usr/lib -maxdepth 4 -type d -path '*/cmake/Qt6HostInfo' | head -n 1)
-    [ -n "$host_info" ] ||
-        { echo "build-qt: the host's Qt CMake packages are missing (no cmake/Qt6HostInfo under /usr/lib; install qt6-base-dev)" >&2; exit 1; }
-    dirname "$host_info"
+    local folder
+    folder=/usr/lib/$(dpkg-architecture -qDEB_BUILD_MULTIARCH)/cmake
+    [ -d "$folder/Qt6HostInfo" ] ||
+        { echo "build-qt: the host's Qt CMake packages are missing (no $folder/Qt6HostInfo; install qt6-base-dev)" >&2; exit 1; }
+    echo "$folder"
 }
 
 # Debian's source of qt6-base $version, unpacked afresh in $1 (a build
