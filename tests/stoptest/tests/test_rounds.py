@@ -12,14 +12,14 @@ PRESS_S = 0.010
 class AimsEachStop(unittest.TestCase):
 
     def test_eachStopLandsOnThePictureAskedFor(self):
-        for pictures in itertools.product(range(4), repeat=3):
-            with self.subTest(pictures=pictures):
-                gaps = game.aim_at(*pictures)
+        for speed, pictures in itertools.product((1, 0.5, 0.25), itertools.product(range(4), repeat=3)):
+            with self.subTest(speed=speed, pictures=pictures):
+                gaps = game.aim_at(*pictures, speed=speed)
                 self.assertTrue(all(gap > 0 for gap in gaps), gaps)
                 at = 0
                 for reel, (gap, picture) in enumerate(zip(gaps, pictures)):
                     at += gap + PRESS_S
-                    period = design.PERIODS[reel]
+                    period = design.PERIODS[reel] / speed
                     self.assertEqual(game.picture_after(period, at * 1000), picture,
                                      "reel %d stopped %.0f ms after Start" % (reel + 1, at * 1000))
                     # In the middle of the picture's time: half a period either side.
