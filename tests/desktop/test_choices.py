@@ -5,11 +5,31 @@ from the window as a round aimed at them; and a round played with one
 switch, the same key pressed four times, won with the speed chosen too.
 
 A choice lasts for the start that made it: each test case starts the game
-with its own."""
+with its own, the slower game and the one switch as the desktop's menu
+starts them, by the desktop entry's actions."""
+import configparser
+import glob
+import os
 import re
 
 from stoptest import design, game
 from stoptest.case import GameTestCase, program
+
+SOURCE = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+
+
+def menu_action(action):
+    """The arguments that the desktop entry's `action` starts the game with,
+    as the desktop's launcher reads its Exec line."""
+    entry = configparser.RawConfigParser(interpolation=None)
+    entry.optionxform = str
+    entry.read(glob.glob(os.path.join(SOURCE, "app", "desktop", "*.desktop")), encoding="utf-8")
+    command = entry["Desktop Action %s" % action]["Exec"].split()
+    if command[0] != "stop-game" or action not in entry["Desktop Entry"]["Actions"].split(";"):
+        raise AssertionError("the action %s starts %s, listed in %s" % (action, command,
+                                                                     entry["Desktop Entry"]["Actions"]))
+    return command[1:]
+
 
 # Rounds aimed at a perfect one are played again until one is: a press that
 # a loaded machine delivers late may miss the picture aimed at.
@@ -75,13 +95,17 @@ class ASlowerGame(GameTestCase):
     """At half speed the reels show each picture for 200, 300 and 400 ms: a
     round aimed at half speed at pictures that the designed speed would show
     otherwise stops each reel on the picture aimed at, read from the window:
-    each face's picture is the legend's picture of its colours."""
+    each face's picture is the legend's picture of its colours. Started as
+    the menu's "A Slower Game" starts it."""
     speed = 0.5
 
     @classmethod
     def setUpClass(cls):
         cls.session = cls.open_session("x11")
-        cls.game = cls.start_game(cls.session, command=[program(), "--speed=%g" % cls.speed])
+        arguments = menu_action("slower")
+        if arguments != ["--speed=%g" % cls.speed]:
+            raise AssertionError("the menu's slower game is started with %s" % arguments)
+        cls.game = cls.start_game(cls.session, command=[program()] + arguments)
         cls.window = cls.game.window()
         cls.window.activate()
 
@@ -109,8 +133,9 @@ class OneSwitch(GameTestCase):
     """With --switch, Space pressed four times plays a round: Start and the
     three STOPs in turn, the focus moving on by itself, and the round judged;
     then Space starts the next. A click on the window where no control is
-    is the switch too."""
-    arguments = ["--switch"]
+    is the switch too. Started as the menu's "Play with One Switch" starts
+    it."""
+    arguments = menu_action("one-switch")
 
     @classmethod
     def setUpClass(cls):
