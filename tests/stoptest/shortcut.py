@@ -43,7 +43,6 @@ class Shortcut(namedtuple("Shortcut", "target arguments working_folder icon icon
         if flags & HAS_LINK_INFO:
             target = local_path(data, at)
             at += struct.unpack_from("<I", data, at)[0]
-        # Wine counts the NUL that ends each string too, which Windows leaves out.
         strings = {}
         for flag in (HAS_NAME, HAS_RELATIVE_PATH, HAS_WORKING_DIR, HAS_ARGUMENTS, HAS_ICON_LOCATION):
             if flags & flag:
@@ -58,6 +57,7 @@ class Shortcut(namedtuple("Shortcut", "target arguments working_folder icon icon
                     at += count
         if not target:
             raise ValueError("the shortcut names no program on a local drive")
+        # Wine counts the NUL that ends each string too, which Windows leaves out.
         strings = {flag: text.rstrip("\0") for flag, text in strings.items()}
         return cls(target, strings.get(HAS_ARGUMENTS, ""), strings.get(HAS_WORKING_DIR, ""),
                    strings.get(HAS_ICON_LOCATION, ""), icon_index)

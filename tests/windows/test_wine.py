@@ -38,8 +38,10 @@ class WindowsGame(GameTestCase):
     # What the game answers on its command line, without a window: its
     # status, and the lines (patterns) that its standard output (help,
     # version) or error (a refusal) holds, the other stream empty. Wine
-    # hands a Windows program, console or not, the standard output and
-    # error that it was started with.
+    # hands a program of the Windows subsystem, as the game is, the
+    # standard output and error that it was started with (a console
+    # program started without a console gets one of its own instead:
+    # tools/windows/wine-run).
     ANSWERS = [
         (["--help"], 0, "stdout", [r"^Usage: stop-game \[OPTION\]\.\.\.$", r"^ +--speed=FACTOR ", r"^ +--switch "]),
         (["--version"], 0, "stdout", [r"^stop-game \d+\.\d+\.\d+$"]),
