@@ -225,9 +225,9 @@ class WindowsInstaller(GameTestCase):
 
     def started_from(self, name):
         """The game that the Start-menu entry `name` starts: the program it
-        names with its arguments. `wine start` on the shortcut starts the
-        same command line, but as no child of its own, and ends with a
-        status that is not the game's."""
+        names with its arguments. `wine start /wait` on the shortcut starts
+        the same command line, but ends at once, with a status of its own
+        (4), and leaves the game a child of no one here."""
         link = Shortcut.read(os.path.join(self.start_menu(), name))
         return self.play(self.session, command=["wine", link.target] + link.arguments.split(),
                          window_class=WINDOW_CLASS)
