@@ -181,20 +181,32 @@ def play_by_switch(window, gaps, key="space"):
     return reels_stand(window)
 
 
-def aim_at(*pictures, speed=1):
+def aim_at(*pictures, speed=1, periods=None, within=(0.5, 0.5, 0.5)):
     """The gaps of a round by keys (play_by_keys) that stop each reel on the
     picture given (SECOND_SON, ME, DAUGHTER, WIFE), in a game at `speed`. A
     reel of period T shows picture P from (P + 1) T after Start, for T, and
     again every 4 T: each STOP is aimed at the middle of the first such time
-    after the STOP before it, less the 10 ms that its press takes."""
+    after the STOP before it, less the 10 ms that its press takes.
+    `periods` are the reels' where given (a slower game's), `within` how far
+    into that time each STOP is aimed, if not in its middle."""
     gaps, last = [], 0
-    for picture, period in zip(pictures, [p / speed for p in design.PERIODS]):
-        at = (picture + 1.5) * period
+    for picture, period, fraction in zip(pictures, periods or [p / speed for p in design.PERIODS], within):
+        at = (picture + 1 + fraction) * period
         while at <= last:
             at += 4 * period
         gaps.append((at - last - 10) / 1000)
         last = at
     return gaps
+
+
+# The slower game at half speed (--speed=0.5): every period doubled.
+HALF_SPEED = [2 * period for period in design.PERIODS]
+# A round that tells the slower game from the game as designed: at half
+# speed each STOP lands on the second son, a quarter into reels 1 and 3's
+# time on it and three quarters into reel 2's, where the game at its
+# designed speed shows me, the daughter and me, each in the middle of its
+# time (stoptest.tests.test_rounds).
+SLOWER_ROUND = aim_at(SECOND_SON, SECOND_SON, SECOND_SON, periods=HALF_SPEED, within=(0.25, 0.75, 0.25))
 
 
 def picture_after(period, ms):

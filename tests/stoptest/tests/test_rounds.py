@@ -25,6 +25,21 @@ class AimsEachStop(unittest.TestCase):
                     # In the middle of the picture's time: half a period either side.
                     self.assertAlmostEqual((at * 1000 / period) % 1, 0.5, places=6)
 
+    def test_theSlowerRoundLandsApartFromTheDesignedSpeed(self):
+        # At half speed on one portrait, at the designed speed on others, each
+        # STOP a quarter of the slower period or more from a change of picture.
+        at, shown = 0, {}
+        for reel, gap in enumerate(game.SLOWER_ROUND):
+            at += gap + PRESS_S
+            for name, periods in (("half speed", game.HALF_SPEED), ("designed", design.PERIODS)):
+                period = periods[reel]
+                shown.setdefault(name, []).append(game.picture_after(period, at * 1000))
+                into = (at * 1000 / period) % 1
+                self.assertGreaterEqual(min(into, 1 - into) * period, game.HALF_SPEED[reel] / 4 - 1e-6,
+                                        "reel %d at %s speed: %.0f ms after Start" % (reel + 1, name, at * 1000))
+        self.assertEqual(shown["half speed"], [game.SECOND_SON] * 3)
+        self.assertEqual(shown["designed"], [game.ME, game.DAUGHTER, game.ME])
+
     def test_thePicturesAfterStart(self):
         # The first tick after one period shows the second son; every fourth the same again.
         for ms, expected in ((99, None), (100, game.SECOND_SON), (250, game.ME), (500, game.SECOND_SON)):
