@@ -320,23 +320,35 @@ void repaintFloor(double seconds, int turns)
     row("playing: wake-ups per second", QString(), num(median(wakeups[3])), QString(), "");
 }
 
-void ticks(double seconds, int probes, bool portable)
+void ticks(double seconds, int probes, bool portable, double speed = 1)
 {
     QStringList args{QStringLiteral("game"), QStringLiteral("ticks"), num(seconds),
                      QStringLiteral("--probes"), QString::number(probes)};
     if (portable)
         args.append(QStringLiteral("--portable"));
+    if (speed != 1)
+        args << QStringLiteral("--speed") << num(speed, 2);
     const Run r = run(args);
     const double pressed = r.values.at(QStringLiteral("pressed_ns"));
     const double ended = r.values.at(QStringLiteral("ended_ns"));
     const double runMs = (ended - pressed) / 1e6;
-    const std::array<int, 3> &periods = design::kPeriodsMs;
+    // The periods at the game's speed, rounded to the millisecond as the game rounds them.
+    std::array<int, 3> periods{};
+    for (size_t reel = 0; reel < periods.size(); ++reel)
+        periods[reel] = qRound(design::kPeriodsMs[reel] / speed);
     heading(qPrintable(
-        QStringLiteral("Tick clock (%1): %2 s of play from the press of Start, against the ideal "
+        QStringLiteral("Tick clock (%1%3): %2 s of play from the press of Start, against the ideal "
                        "schedule")
             .arg(portable ? QStringLiteral("portable: the toolkit's timer")
                           : QStringLiteral("the kernel's timer"))
-            .arg(runMs / 1000, 0, 'f', 1)));
+            .arg(runMs / 1000, 0, 'f', 1)
+            .arg(speed == 1
+                     ? QString()
+                     : QStringLiteral(", the game at %1 of its speed: periods %2, %3 and %4 ms")
+                           .arg(num(speed, 2))
+                           .arg(periods[0])
+                           .arg(periods[1])
+                           .arg(periods[2]))));
     std::printf("  %-8s %10s %10s %10s %10s %8s %8s %10s\n", "reel", "median ms", "p99 ms",
                 "max ms", "ticks", "lost", "early", "drift ms");
     std::printf("  %-8s %10s %10s %10s %10s %8s %8s %10s\n", "ideal", "0.000", "0.000", "0.000",
@@ -479,6 +491,7 @@ int main(int argc, char *argv[])
     repaintFloor(quick ? 3 : 10, quick ? 1 : 3);
     ticks(quick ? 5 : 30, quick ? 200 : 3000, false);
     ticks(quick ? 5 : 30, quick ? 200 : 3000, true);
+    ticks(quick ? 5 : 30, quick ? 200 : 3000, false, 0.5);
     instructions();
     return 0;
 }

@@ -17,7 +17,8 @@
 //
 // --portable runs the game's reel clock on the toolkit's own timer instead of
 // the kernel's; --unshown never shows the window, so the reels turn without
-// anything being repainted.
+// anything being repainted; --speed FACTOR plays the game at that speed, as
+// the player's --speed chooses it.
 
 #include "design.h"
 #include "form1.h"
@@ -381,7 +382,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption probesOption(QStringLiteral("probes"),
                                           QStringLiteral("STOP presses to probe (ticks)."),
                                           QStringLiteral("N"), QStringLiteral("1000"));
-    parser.addOptions({portableOption, unshownOption, probesOption});
+    const QCommandLineOption speedOption(
+        QStringLiteral("speed"), QStringLiteral("The game's speed, as the player chooses it."),
+        QStringLiteral("FACTOR"), QStringLiteral("1"));
+    parser.addOptions({portableOption, unshownOption, probesOption, speedOption});
     parser.addPositionalArgument(QStringLiteral("window"),
                                  QStringLiteral("game|empty|text|repaint|plain"));
     parser.addPositionalArgument(QStringLiteral("mode"),
@@ -398,6 +402,10 @@ int main(int argc, char *argv[])
     const double amount = positional.size() > 2 ? positional[2].toDouble(&amountOk) : 0;
     if (!amountOk)
         return commandLineUsage(QStringLiteral("not a number: ") + positional[2]);
+    bool speedOk = false;
+    const double speed = parser.value(speedOption).toDouble(&speedOk);
+    if (!speedOk || speed < Choices::kSlowestSpeed || speed > 1)
+        return commandLineUsage(QStringLiteral("not a speed: ") + parser.value(speedOption));
     const Alarm::Kind alarmKind
         = parser.isSet(portableOption) ? Alarm::Kind::Portable : Alarm::bestKind();
 
@@ -410,7 +418,7 @@ int main(int argc, char *argv[])
     std::unique_ptr<QWidget> window;
     Form1 *game = nullptr;
     if (kind == QStringLiteral("game")) {
-        auto form = std::make_unique<Form1>(Alarm::create(alarmKind));
+        auto form = std::make_unique<Form1>(Alarm::create(alarmKind), Choices{speed, false});
         game = form.get();
         window = std::move(form);
     } else {

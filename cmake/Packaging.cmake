@@ -15,6 +15,22 @@ set(CPACK_GENERATOR NSIS)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY STOP)
 set(CPACK_PACKAGE_EXECUTABLES stop-game STOP)
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+# Beside it, the game's own choices (stop-game --help), one entry each, as
+# a Windows player chooses how a program starts: the slower game at half
+# speed, and one-switch play. Each is the game with one option and its icon,
+# started in the installation folder as the game's own entry is; a player
+# who needs both gives both options on a command line. The uninstaller
+# removes them with the rest (the backslashes written for CPack's
+# configuration file, which reads them again).
+set(start_menu_names "STOP (slower game)" "STOP (one switch)")
+set(start_menu_options --speed=0.5 --switch)
+set(CPACK_NSIS_CREATE_ICONS_EXTRA "")
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "")
+foreach(name option IN ZIP_LISTS start_menu_names start_menu_options)
+    string(APPEND CPACK_NSIS_CREATE_ICONS_EXTRA "  CreateShortCut '$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\${name}.lnk' \
+'$INSTDIR\\\\stop-game.exe' '${option}' '$INSTDIR\\\\stop-game.exe' 0\n")
+    string(APPEND CPACK_NSIS_DELETE_ICONS_EXTRA "  Delete '$SMPROGRAMS\\\\$MUI_TEMP\\\\${name}.lnk'\n")
+endforeach()
 set(CPACK_NSIS_DISPLAY_NAME STOP)
 set(CPACK_NSIS_PACKAGE_NAME STOP)
 set(CPACK_NSIS_INSTALLED_ICON_NAME stop-game.exe)

@@ -1,6 +1,7 @@
 #include "form1.h"
 
 #include "intervaltimer.h"
+#include "oneswitch.h"
 #include "pictureview.h"
 #include "resultlabel.h"
 #include "toolkit.h"
@@ -24,18 +25,27 @@ constexpr int kCycleLength = 4;
 // past its largest value keeps the reel's cycle unbroken.
 static_assert((std::numeric_limits<qint16>::max() + 1) % kCycleLength == 0);
 
+// A reel's period at `speed`, to the nearest millisecond.
+int periodAt(int designedMs, double speed)
+{
+    return qRound(designedMs / speed);
+}
+
 const QString kPerfect = QStringLiteral("完璧!");
 const QString kTryAgain = QStringLiteral("もう一回 Stertキーを押して");
 
 } // namespace
 
-Form1::Form1(QWidget *parent)
-    : Form1(Alarm::create(), parent)
+Form1::Form1(const Choices &choices, QWidget *parent)
+    : Form1(Alarm::create(), choices, parent)
 {
 }
 
-Form1::Form1(std::unique_ptr<Alarm> alarm, QWidget *parent)
-    : QWidget(parent)
+Form1::Form1(std::unique_ptr<Alarm> alarm, const Choices &choices, QWidget *parent)
+    : QWidget(parent),
+      m_period1(periodAt(kReel1PeriodMs, choices.speed)),
+      m_period2(periodAt(kReel2PeriodMs, choices.speed)),
+      m_period3(periodAt(kReel3PeriodMs, choices.speed))
 {
     setupUi(this, std::move(alarm));
 
@@ -47,16 +57,21 @@ Form1::Form1(std::unique_ptr<Alarm> alarm, QWidget *parent)
     connect(Timer1, &IntervalTimer::tick, this, &Form1::Timer1_Timer);
     connect(Timer2, &IntervalTimer::tick, this, &Form1::Timer2_Timer);
     connect(Timer3, &IntervalTimer::tick, this, &Form1::Timer3_Timer);
+
+    // After the handlers: the switch moves the focus on once a press has
+    // been handled.
+    if (choices.oneSwitch)
+        new OneSwitch(this, {Command1, Command2, Command3, Command4});
 }
 
 void Form1::Command1_Click()
 {
     Timer1->setEnabled(true);
-    Timer1->setInterval(kReel1PeriodMs);
+    Timer1->setInterval(m_period1);
     Timer2->setEnabled(true);
-    Timer2->setInterval(kReel2PeriodMs);
+    Timer2->setInterval(m_period2);
     Timer3->setEnabled(true);
-    Timer3->setInterval(kReel3PeriodMs);
+    Timer3->setInterval(m_period3);
     Count1 = 0;
     Count2 = 0;
     Count3 = 0;

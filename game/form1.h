@@ -1,6 +1,7 @@
 #pragma once
 
 #include "alarm.h"
+#include "choices.h"
 #include "form1design.h"
 #include "strip.h"
 
@@ -12,16 +13,19 @@
 // under each, Start and QUIT, and the verdict of the round.
 //
 // All of the game is the six fields below and the eight handlers, each bound
-// to one event of one control. Handlers never call each other.
+// to one event of one control. Handlers never call each other. What the
+// player chose as the game started (choices.h) sets the reels' periods, and
+// whether the focus moves on by itself.
 class Form1 : public QWidget, public Form1Design
 {
     Q_OBJECT
 
 public:
     // The reels' clock rings by the platform's best alarm.
-    explicit Form1(QWidget *parent = nullptr);
+    explicit Form1(const Choices &choices = {}, QWidget *parent = nullptr);
     // The reels' clock rings by `alarm`, and tells the time by it.
-    explicit Form1(std::unique_ptr<Alarm> alarm, QWidget *parent = nullptr);
+    explicit Form1(std::unique_ptr<Alarm> alarm, const Choices &choices = {},
+                   QWidget *parent = nullptr);
 
     // Ticks of each reel since the last Start.
     qint16 Count1 = 0;
@@ -46,6 +50,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Each reel's period in milliseconds, at the speed that the player chose.
+    const int m_period1;
+    const int m_period2;
+    const int m_period3;
+
     // One tick of a reel: its face shows the next picture of its cycle.
     void advanceReel(PictureView *face, qint16 &count, qint16 &shown);
 };

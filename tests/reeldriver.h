@@ -73,8 +73,8 @@ private:
 class ManualForm1 : public Form1
 {
 public:
-    ManualForm1()
-        : ManualForm1(new ManualAlarm)
+    explicit ManualForm1(const Choices &choices = {})
+        : ManualForm1(new ManualAlarm, choices)
     {
     }
 
@@ -83,8 +83,8 @@ public:
 
 private:
     // The window owns the alarm; this keeps a pointer to it.
-    explicit ManualForm1(ManualAlarm *alarm)
-        : Form1(std::unique_ptr<Alarm>(alarm)),
+    ManualForm1(ManualAlarm *alarm, const Choices &choices)
+        : Form1(std::unique_ptr<Alarm>(alarm), choices),
           m_alarm(alarm)
     {
         QObject::connect(Command1, &QPushButton::clicked, this,

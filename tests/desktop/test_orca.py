@@ -12,7 +12,7 @@ joins the accessibility bus only after its window has opened and been
 activated, as on a busy machine where the desktop is slow to say where that
 bus is: Orca must still name the window and its focus as it opens."""
 from stoptest import design, game
-from stoptest.case import GameTestCase
+from stoptest.case import GameTestCase, program
 from stoptest.orca import Orca
 from stoptest.waiting import wait_until
 
@@ -20,11 +20,13 @@ from stoptest.waiting import wait_until
 REEL_WORDS = ["リール"] + design.CAPTIONS
 
 
-class HeardWithOrca(GameTestCase):
-    """The tests of each kind of session; `late`: the game joins the
-    accessibility bus after its window has opened."""
+class WithOrca(GameTestCase):
+    """The game started with `arguments` under Orca in a session of `kind`;
+    `late`: the game joins the accessibility bus after its window has
+    opened."""
     kind = None
     late = False
+    arguments = []
 
     @classmethod
     def setUpClass(cls):
@@ -33,7 +35,7 @@ class HeardWithOrca(GameTestCase):
         del cls.session.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"]
         cls.orca = cls.enterClassContext(Orca(cls.session))
         held = cls.session.held_accessibility_address() if cls.late else None
-        cls.game = cls.start_game(cls.session)
+        cls.game = cls.start_game(cls.session, command=[program()] + cls.arguments)
         cls.window = cls.game.window()
         cls.window.activate()
         if held:
@@ -42,6 +44,10 @@ class HeardWithOrca(GameTestCase):
 
     def assertSpeaks(self, texts, before):
         self.orca.wait_to_say(texts, before)
+
+
+class HeardWithOrca(WithOrca):
+    """The tests of each kind of session."""
 
     def test_namesTheWindowAndItsFocusAsItOpens(self):
         self.assertSpeaks(design.TITLE, before=0)
@@ -114,4 +120,26 @@ class OrcaOnGnomeWithALateBus(HeardWithOrca):
     kind, late = "gnome", True
 
 
-del HeardWithOrca
+class OrcaWithOneSwitch(WithOrca):
+    """Played with one switch (--switch): each press of Space moves the focus
+    on to the round's next button by itself, and Orca names it as it gets
+    the focus, after the verdict where the press was STOP 3's."""
+    kind = "x11"
+    arguments = ["--switch"]
+
+    def test_namesEachNextButtonAsTheSwitchMovesOn(self):
+        self.assertSpeaks("スタート", before=0)
+        for coming in ("STOP 1", "STOP 2", "STOP 3"):
+            with self.subTest(coming):
+                before = self.orca.lines()
+                self.window.keys("space")
+                self.assertSpeaks(coming, before)
+        before = self.orca.lines()
+        self.window.keys("space")
+        game.reels_stand(self.window)
+        shown = game.verdict(self.window)
+        self.assertSpeaks(design.PERFECT if shown == "perfect" else design.TRY_AGAIN, before)
+        self.assertSpeaks("スタート", before)
+
+
+del WithOrca, HeardWithOrca

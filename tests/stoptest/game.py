@@ -120,6 +120,21 @@ def faces(window):
     return [dump.mean(face) for face in FACES]
 
 
+def pictures_shown(window):
+    """Which of the legend's pictures each face shows, from one dump: the
+    one whose mean colour is the face's, or None where none is. A portrait
+    drawn at a face's size and at the legend's has the same mean colour to
+    a few levels (same_pictures)."""
+    dump = window.dump()
+    legend = [dump.mean(design.rect("画像(%d)" % i)) for i in range(4)]
+    shown = []
+    for face in FACES:
+        mean = dump.mean(face)
+        found = [i for i, picture in enumerate(legend) if same_pictures([mean, picture])]
+        shown.append(found[0] if len(found) == 1 else None)
+    return shown
+
+
 def same_pictures(means):
     """Whether three faces' mean colours are of one portrait: the portraits
     differ in their mean colour far more than one portrait drawn at the
@@ -156,20 +171,42 @@ def play_by_keys(window, gaps):
     return reels_stand(window)
 
 
-def aim_at(*pictures):
+def play_by_switch(window, gaps, key="space"):
+    """One round with one switch (the game's --switch): the same key pressed
+    four times, for Start and each STOP in turn, as the focus moves on by
+    itself; afterwards it stands on Start again. `gaps` as play_by_keys
+    takes them. Returns the faces once the reels stand."""
+    first, second, third = gaps
+    window.keys(key, first, key, second, key, third, key)
+    return reels_stand(window)
+
+
+def aim_at(*pictures, speed=1, periods=None, within=(0.5, 0.5, 0.5)):
     """The gaps of a round by keys (play_by_keys) that stop each reel on the
-    picture given (SECOND_SON, ME, DAUGHTER, WIFE). A reel of period T shows
-    picture P from (P + 1) T after Start, for T, and again every 4 T: each
-    STOP is aimed at the middle of the first such time after the STOP before
-    it, less the 10 ms that its press takes."""
+    picture given (SECOND_SON, ME, DAUGHTER, WIFE), in a game at `speed`. A
+    reel of period T shows picture P from (P + 1) T after Start, for T, and
+    again every 4 T: each STOP is aimed at the middle of the first such time
+    after the STOP before it, less the 10 ms that its press takes.
+    `periods` are the reels' where given (a slower game's), `within` how far
+    into that time each STOP is aimed, if not in its middle."""
     gaps, last = [], 0
-    for picture, period in zip(pictures, design.PERIODS):
-        at = (picture + 1.5) * period
+    for picture, period, fraction in zip(pictures, periods or [p / speed for p in design.PERIODS], within):
+        at = (picture + 1 + fraction) * period
         while at <= last:
             at += 4 * period
         gaps.append((at - last - 10) / 1000)
         last = at
     return gaps
+
+
+# The slower game at half speed (--speed=0.5): every period doubled.
+HALF_SPEED = [2 * period for period in design.PERIODS]
+# A round that tells the slower game from the game as designed: at half
+# speed each STOP lands on the second son, a quarter into reels 1 and 3's
+# time on it and three quarters into reel 2's, where the game at its
+# designed speed shows me, the daughter and me, each in the middle of its
+# time (stoptest.tests.test_rounds).
+SLOWER_ROUND = aim_at(SECOND_SON, SECOND_SON, SECOND_SON, periods=HALF_SPEED, within=(0.25, 0.75, 0.25))
 
 
 def picture_after(period, ms):

@@ -10,6 +10,7 @@ import time
 
 from stoptest import design, game, x11
 from stoptest.case import GameTestCase
+from stoptest.shortcut import Shortcut
 from stoptest.waiting import wait_until
 from stoptest.wine import Prefix
 
@@ -31,8 +32,22 @@ class WindowsGame(GameTestCase):
     cannot be resized, minimized or maximized; a perfect round and a losing
     round played with synthetic input, each verdict checked against the
     three pictures that the reels stopped on; QUIT and the close request
-    each ending it with status 0; and nothing written to the Wine prefix,
-    file or registry."""
+    each ending it with status 0; its command line answered as on Linux;
+    and nothing written to the Wine prefix, file or registry."""
+
+    # What the game answers on its command line, without a window: its
+    # status, and the lines (patterns) that its standard output (help,
+    # version) or error (a refusal) holds, the other stream empty. Wine
+    # hands a program of the Windows subsystem, as the game is, the
+    # standard output and error that it was started with (a console
+    # program started without a console gets one of its own instead:
+    # tools/windows/wine-run).
+    ANSWERS = [
+        (["--help"], 0, "stdout", [r"^Usage: stop-game \[OPTION\]\.\.\.$", r"^ +--speed=FACTOR ", r"^ +--switch "]),
+        (["--version"], 0, "stdout", [r"^stop-game \d+\.\d+\.\d+$"]),
+        (["--bogus"], 2, "stderr", [r"^stop-game: unrecognized option '--bogus' "]),
+        (["--speed=2"], 2, "stderr", [r"^stop-game: --speed takes a factor from 0\.25 to 1, not '2' "]),
+    ]
 
     @classmethod
     def setUpClass(cls):
@@ -104,6 +119,17 @@ class WindowsGame(GameTestCase):
         again.window(timeout=60).close()
         self.assertEndsCleanly(again, "the close box")
 
+    def test_theCommandLineIsAnswered(self):
+        for arguments, status, stream, lines in self.ANSWERS:
+            with self.subTest(arguments=arguments):
+                done = self.session.run(self.command + arguments, timeout=60)
+                said = {"stdout": done.stdout, "stderr": done.stderr}
+                self.assertEqual(done.returncode, status, "the exit status; it said: %s" % (said,))
+                for line in lines:
+                    self.assertRegex(said[stream].replace("\r\n", "\n"), re.compile(line, re.MULTILINE),
+                                     "on its %s" % stream)
+                self.assertEqual(said["stderr" if stream == "stdout" else "stdout"], "", "on its other stream")
+
     def test_nothingWrittenInThePrefix(self):
         # Wine keeps its registry in the prefix's .reg files and writes them
         # when its server ends; the game's own files would be under drive_c.
@@ -123,8 +149,20 @@ class WindowsGame(GameTestCase):
 class WindowsInstaller(GameTestCase):
     """Installed silently (/S), the game started from where it was
     installed, found in the Start menu as STOP and in the list of installed
-    programs, then uninstalled silently, leaving the prefix's files and
-    registry as they were before."""
+    programs; beside it in the Start menu the slower game and one-switch
+    play, each started as its shortcut says and played: a round at half
+    speed judged by its faces, and a round by Space alone; then uninstalled
+    silently, leaving the prefix's files and registry as they were before."""
+
+    INSTALLED = "C:\\Program Files\\STOP"
+    # The Start menu's entries in the installer's folder there: each the
+    # installed game with the options named, in the installation folder,
+    # with the game's icon.
+    ENTRIES = [
+        ("STOP.lnk", ""),
+        ("STOP (slower game).lnk", "--speed=0.5"),
+        ("STOP (one switch).lnk", "--switch"),
+    ]
 
     FILES = ["stop-game.exe", "Qt6Core.dll", "Qt6Gui.dll", "Qt6Widgets.dll", "libstdc++-6.dll",
              "libgcc_s_seh-1.dll", "libwinpthread-1.dll", "platforms/qwindows.dll",
@@ -164,6 +202,71 @@ class WindowsInstaller(GameTestCase):
             elif line == '"DisplayName"="STOP"' and re.search(r"CurrentVersion.*Uninstall", key or "", re.I):
                 keys.append(key)
         self.assertTrue(keys, "in the list of installed programs as STOP")
+
+    def start_menu(self):
+        """The installer's folder in the Start menu, where its entry STOP is."""
+        folders = [folder for folder, _, names in os.walk(self.prefix.drive_c())
+                   if "Start Menu/Programs" in folder and "STOP.lnk" in names]
+        self.assertEqual(len(folders), 1, "one Start-menu folder with the entry STOP")
+        return folders[0]
+
+    def test_theStartMenuEntriesNameTheGameAndItsOptions(self):
+        folder = self.start_menu()
+        game_exe = self.INSTALLED + "\\stop-game.exe"
+        for name, arguments in self.ENTRIES:
+            with self.subTest(name):
+                link = Shortcut.read(os.path.join(folder, name))
+                self.assertEqual(link.target.lower(), game_exe.lower(), "the program")
+                self.assertEqual(link.arguments, arguments, "its arguments")
+                self.assertEqual(link.working_folder.lower(), self.INSTALLED.lower(), "the folder it starts in")
+                # No icon of its own is the target's.
+                self.assertIn(link.icon.lower(), ("", game_exe.lower()), "the icon's file")
+                self.assertEqual(link.icon_index, 0, "the icon, the game's first")
+
+    def started_from(self, name):
+        """The game that the Start-menu entry `name` starts: the program it
+        names with its arguments. `wine start /wait` on the shortcut starts
+        the same command line, but ends at once, with a status of its own
+        (4), and leaves the game a child of no one here."""
+        link = Shortcut.read(os.path.join(self.start_menu(), name))
+        return self.play(self.session, command=["wine", link.target] + link.arguments.split(),
+                         window_class=WINDOW_CLASS)
+
+    def test_theSlowerEntryTurnsTheReelsAtHalfSpeed(self):
+        # A round aimed at one portrait by the periods at half speed, where the
+        # game at any other speed shows others (stoptest.game.SLOWER_ROUND); as
+        # for a perfect round at the designed speed, synthetic input may be
+        # late, so it is played again until one is perfect, and every verdict
+        # is checked against the faces.
+        slower = self.started_from("STOP (slower game).lnk")
+        window = slower.window(timeout=60)
+        for attempt in range(1, 7):
+            faces = game.play_by_keys(window, game.SLOWER_ROUND)
+            shown = game.verdict(window)
+            expected = "perfect" if game.same_pictures(faces) else "again"
+            self.assertEqual(shown, expected, "round %d: the verdict against the faces %s" % (attempt, faces))
+            if shown == "perfect":
+                break
+        else:
+            self.fail("no round in six stopped on one portrait where half speed shows one")
+        window.click("QUIT")
+        self.assertEndsCleanly(slower, "QUIT")
+
+    def test_theOneSwitchEntryPlaysARoundBySpaceAlone(self):
+        # Space alone: Start, then each STOP in turn, the focus moving on after
+        # each; with no verdict until the fourth press. Without --switch, Space
+        # would press Start each time.
+        switch = self.started_from("STOP (one switch).lnk")
+        window = switch.window(timeout=60)
+        window.keys("space", 0.3, "space", 0.3, "space", 0.3)
+        self.assertEqual(window.dump().ink(game.VERDICT), 0, "a verdict before the fourth press")
+        window.keys("space")
+        faces = game.reels_stand(window)
+        self.assertTrue(game.verdict_shown(window), "no verdict after the fourth press")
+        self.assertEqual(game.verdict(window), "perfect" if game.same_pictures(faces) else "again",
+                         "the verdict against the faces %s" % (faces,))
+        window.click("QUIT")
+        self.assertEndsCleanly(switch, "QUIT")
 
     def test_theInstalledGameOpens(self):
         installed = self.play(self.session, command=["wine", "C:\\Program Files\\STOP\\stop-game.exe"],
