@@ -166,17 +166,27 @@ class OneSwitch(GameTestCase):
         self.assertIn(game.verdict(self.window), ("perfect", "again"))
 
 
-class OneSwitchAtAQuarterOfTheSpeed(OneSwitch):
-    """The two together: a whole round, and a perfect one, with one button."""
+class OneSwitchAtAQuarterOfTheSpeed(GameTestCase):
+    """The two together: a whole round, and a perfect one, with one button,
+    in a game of its own, whose focus no other round has moved."""
     arguments = ["--switch", "--speed=0.25"]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = cls.open_session("x11")
+        cls.game = cls.start_game(cls.session, command=[program()] + cls.arguments)
+        cls.window = cls.game.window()
+        cls.window.activate()
 
     def test_aPerfectRoundWithOneButton(self):
         gaps = game.aim_at(game.DAUGHTER, game.DAUGHTER, game.DAUGHTER, speed=0.25)
+        rounds = []
         for _ in range(TRIES):
             game.play_by_switch(self.window, gaps)
-            if game.verdict(self.window) == "perfect":
+            rounds.append((game.verdict(self.window), game.pictures_shown(self.window)))
+            if rounds[-1][0] == "perfect":
                 # On the daughter, as aimed at this speed: at the designed
                 # speed the same presses land on another picture.
-                self.assertEqual(game.pictures_shown(self.window), [game.DAUGHTER] * 3)
+                self.assertEqual(rounds[-1][1], [game.DAUGHTER] * 3)
                 return
-        self.fail("no perfect round in %d aimed with one switch" % TRIES)
+        self.fail("no perfect round in %d aimed with one switch: %s" % (TRIES, rounds))
