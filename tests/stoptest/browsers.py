@@ -181,13 +181,17 @@ class Browser:
 
     def follow(self, body):
         """Runs `body`, which leaves the page (a button that reloads it, a
-        link), and waits until scripts run in the page that comes next. A
+        link), and waits until scripts run in the page that comes next: a
+        script, or input actions (`act`), as a player's click on a link. A
         script that meets the old page as it unloads is lost with it, and
         the driver says so; that is the page being left, not a fault, and
         the next script goes to the new page."""
         self.run("window.stopTestLeft = true")
         with contextlib.suppress(PageLeft):
-            self.run(body)
+            if isinstance(body, str):
+                self.run(body)
+            else:
+                self.act(body)
 
         def arrived():
             try:

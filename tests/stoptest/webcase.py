@@ -32,7 +32,7 @@ import urllib.parse
 from PIL import Image
 
 from stoptest import browsers, webserver
-from stoptest.webpage import REPORT, SIZE, Page, References, differing, perfect_round
+from stoptest.webpage import PERIODS, REPORT, SIZE, Page, References, differing, perfect_round
 from stoptest.waiting import wait_until
 
 
@@ -140,10 +140,11 @@ class WebTestCase(unittest.TestCase):
         self.assertLess(2 * exact, blurred, "%s: drawn stretched, not sharp: %.2f%% of pixels differ from the "
                         "sharp window, %.2f%% from a stretched one" % (what, 100 * exact, 100 * blurred))
 
-    def assertConsoleClean(self, browser, what):
+    def assertConsoleClean(self, browser, what, allowed=()):
         """Nothing written to the console but by the game on purpose: no
         error, no warning, no breach of the page's policy, and every request
-        answered."""
+        answered; but for the lines that hold one of `allowed`, which the
+        test made the game write."""
         logged = []
         for request in self.server.requests():
             target = request["request"].split(" ")[1]
@@ -156,6 +157,7 @@ class WebTestCase(unittest.TestCase):
                 logged.append("HTTP %d for %s" % (request["status"], target))
         logged += [m for m in browser.console()
                    if not m.startswith(("INFO", "DEBUG", "info", "debug")) and "/report?" not in m]
+        logged = [line for line in logged if not any(words in line for words in allowed)]
         self.assertEqual(logged, [], "%s: an error or a warning in the console" % what)
 
     def assertFits(self, page, width, height, what):
@@ -182,10 +184,11 @@ class WebTestCase(unittest.TestCase):
         with self.subTest("%s: nothing to scroll" % what):
             self.assertEqual(page.ask("scroll"), [0, 0])
 
-    def assertPlaysARound(self, page, how, what):
-        """A round aimed at perfect, pressed one way: the reels stop on what
-        their turning predicted, and the verdict follows what they show."""
-        prediction, shown, said = perfect_round(page, how)
+    def assertPlaysARound(self, page, how, what, periods=PERIODS):
+        """A round aimed at perfect, pressed one way, the reels turning at
+        `periods`: the reels stop on what their turning predicted, and the
+        verdict follows what they show."""
+        prediction, shown, said = perfect_round(page, how, periods)
         self.assertTrue(all(p is None or p == s for p, s in zip(prediction, shown)),
                         "%s: it stopped on %s and shows %s" % (what, prediction, shown))
         self.assertEqual(said, "perfect" if len(set(shown)) == 1 else "again",

@@ -141,6 +141,29 @@ window.stopTest ??= (() => {
         message: () => document.getElementById('message').textContent,
         // The button that the page offers once the game has ended.
         again: () => document.querySelector('#status button')?.textContent ?? null,
+        // The line of choices beside the window: where it lies (CSS pixels
+        // of the viewport), or null where it is not shown; what it says the
+        // page did not take of its address; and its links, each with its
+        // words and where it leads within the page's folder.
+        choices: () => {
+            const line = document.getElementById('choices');
+            const note = document.getElementById('note');
+            const r = line.getBoundingClientRect();
+            const folder = new URL('./', location.href).href;
+            return {
+                rect: line.hidden ? null : [r.left, r.top, r.width, r.height],
+                note: note.hidden ? null : note.textContent,
+                links: [...line.querySelectorAll('a')].map(a => [a.textContent, a.href.slice(folder.length)]),
+                language: document.documentElement.lang,
+            };
+        },
+        // What the page offers once the game has gone from it: a button's
+        // words, or a link's and where it leads within the page's folder.
+        onward: () => {
+            const onward = document.querySelector('#status button, #status a');
+            const folder = new URL('./', location.href).href;
+            return onward && [onward.textContent, onward.href ? onward.href.slice(folder.length) : null];
+        },
         // How far the page scrolls, across and down.
         scroll: () => {
             const e = document.scrollingElement;
