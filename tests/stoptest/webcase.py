@@ -32,7 +32,8 @@ import urllib.parse
 from PIL import Image
 
 from stoptest import browsers, webserver
-from stoptest.webpage import PERIODS, REPORT, SIZE, Page, References, differing, perfect_round
+from stoptest.webpage import (PERIODS, REPORT, SIZE, Page, References, differing, on_schedule, perfect_round,
+                              periods_at, turning)
 from stoptest.waiting import wait_until
 
 
@@ -193,6 +194,18 @@ class WebTestCase(unittest.TestCase):
                         "%s: it stopped on %s and shows %s" % (what, prediction, shown))
         self.assertEqual(said, "perfect" if len(set(shown)) == 1 else "again",
                          "%s: the verdict for the faces %s" % (what, shown))
+
+    def assertTurnsAt(self, page, speed, what):
+        """Start pressed, the reels watched for six periods of the slowest:
+        each reel's changes on the schedule of `speed`, but for a frame
+        that the page showed more than a period late."""
+        periods = periods_at(speed)
+        start, changes = turning(page, "mouse", 6 * max(periods) / 1000)
+        counts = on_schedule(start, changes, periods)
+        as_designed = on_schedule(start, changes, PERIODS)
+        self.assertTrue(all(seen >= 4 and agreeing >= 0.75 * seen for agreeing, seen in counts),
+                        "%s: of each reel's changes, those on the schedule at %g of the speed: %s (at the "
+                        "designed speed: %s)" % (what, speed, counts, as_designed))
 
     def wait_until(self, what, condition, timeout=30, **options):
         return wait_until(what, condition, timeout, **options)

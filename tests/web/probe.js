@@ -186,7 +186,8 @@ window.stopTest ??= (() => {
         }),
         // The page as an app: its web app manifest as the server sends it,
         // each icon that the manifest names and iOS's own, as drawn (their
-        // size, and whether every corner is opaque), and the page's colours.
+        // size, and whether every corner is opaque), its shortcuts, and the
+        // page's colours.
         app: async () => {
             const hex = colour => {
                 const [r, g, b] = colour.match(/\d+/g).map(Number);
@@ -213,9 +214,20 @@ window.stopTest ??= (() => {
             const icons = [];
             for (const icon of manifest.icons)
                 icons.push({...icon, drawn: await drawn(new URL(icon.src, link.href).href)});
+            // The shortcuts that a home screen offers on the app's icon:
+            // where each leads within the game's folder, and its icons.
+            const shortcuts = [];
+            const folder = new URL('./', location.href).href;
+            for (const shortcut of manifest.shortcuts ?? []) {
+                const drawnIcons = [];
+                for (const icon of shortcut.icons ?? [])
+                    drawnIcons.push({...icon, drawn: await drawn(new URL(icon.src, link.href).href)});
+                shortcuts.push({...shortcut, url: new URL(shortcut.url, link.href).href.slice(folder.length),
+                                icons: drawnIcons});
+            }
             return {
                 url: link.href, status: response.status, type: response.headers.get('content-type'),
-                manifest, icons,
+                manifest, icons, shortcuts,
                 startUrl: new URL(manifest.start_url, link.href).href,
                 scope: new URL(manifest.scope, link.href).href,
                 folder: new URL('./', location.href).href,

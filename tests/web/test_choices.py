@@ -13,7 +13,7 @@ import time
 
 from stoptest.browsers import click
 from stoptest.webcase import WebTestCase
-from stoptest.webpage import BACKGROUND, PERIODS, Page, agrees, on_schedule, periods_at, play_round, turning
+from stoptest.webpage import BACKGROUND, Page, agrees, periods_at, play_round
 
 SLOWER, ONE_SWITCH, NORMAL = "A slower game", "Play with one switch", "The normal game"
 # The links of a page with no choice in force, each with where it leads.
@@ -67,18 +67,6 @@ class Choices(WebTestCase):
     def open(self, query):
         self.page.load(self.server.url + "/" + query)
         return self.page
-
-    def assertTurnsAt(self, page, speed, what):
-        """Start pressed, the reels watched for six periods of the slowest:
-        each reel's changes on the schedule of `speed`, but for a frame
-        that the page showed more than a period late."""
-        periods = periods_at(speed)
-        start, changes = turning(page, "mouse", 6 * max(periods) / 1000)
-        counts = on_schedule(start, changes, periods)
-        as_designed = on_schedule(start, changes, PERIODS)
-        self.assertTrue(all(seen >= 4 and agreeing >= 0.75 * seen for agreeing, seen in counts),
-                        "%s: of each reel's changes, those on the schedule at %g of the speed: %s (at the "
-                        "designed speed: %s)" % (what, speed, counts, as_designed))
 
     def assertSwitch(self, page, one_switch, periods, what):
         """With one switch, a click on the window's own background presses
