@@ -32,8 +32,8 @@ import urllib.parse
 from PIL import Image
 
 from stoptest import browsers, webserver
-from stoptest.webpage import (PERIODS, REPORT, SIZE, Page, References, differing, on_schedule, perfect_round,
-                              periods_at, turning)
+from stoptest.webpage import (PERIODS, REPORT, SIZE, Page, References, agrees, differing, on_schedule,
+                              perfect_round, periods_at, play_round, turning)
 from stoptest.waiting import wait_until
 
 
@@ -192,6 +192,18 @@ class WebTestCase(unittest.TestCase):
         prediction, shown, said = perfect_round(page, how, periods)
         self.assertTrue(all(p is None or p == s for p, s in zip(prediction, shown)),
                         "%s: it stopped on %s and shows %s" % (what, prediction, shown))
+        self.assertEqual(said, "perfect" if len(set(shown)) == 1 else "again",
+                         "%s: the verdict for the faces %s" % (what, shown))
+
+    def assertJudgedRound(self, page, how, periods, what):
+        """A round stopped in its second second, judged: the reels stand
+        still on what their turning at `periods` predicted, and the verdict
+        follows what they show."""
+        prediction, shown, said = play_round(page, 1300, how, periods)
+        self.assertTrue(None not in prediction and agrees(prediction, shown),
+                        "%s: it shows the faces that its reels were seen to stop on (%s, %s)"
+                        % (what, prediction, shown))
+        self.assertEqual(page.changes_over(0.5), [0, 0, 0], "%s: the reels stand still after it" % what)
         self.assertEqual(said, "perfect" if len(set(shown)) == 1 else "again",
                          "%s: the verdict for the faces %s" % (what, shown))
 

@@ -13,7 +13,7 @@ import time
 
 from stoptest.browsers import click
 from stoptest.webcase import WebTestCase
-from stoptest.webpage import BACKGROUND, Page, agrees, periods_at, play_round
+from stoptest.webpage import BACKGROUND, Page, periods_at
 
 SLOWER, ONE_SWITCH, NORMAL = "A slower game", "Play with one switch", "The normal game"
 # The links of a page with no choice in force, each with where it leads.
@@ -95,18 +95,6 @@ class Choices(WebTestCase):
                 self.assertSwitch(page, asked.one_switch, periods_at(asked.speed), asked.what)
                 self.assertTurnsAt(page, asked.speed, asked.what)
         self.assertConsoleClean(self.browser, "at every address")
-
-    def assertJudgedRound(self, page, how, periods, what):
-        """A round stopped in its second second, judged: the reels stand
-        still on what their turning at `periods` predicted, and the verdict
-        follows what they show."""
-        prediction, shown, said = play_round(page, 1300, how, periods)
-        self.assertTrue(None not in prediction and agrees(prediction, shown),
-                        "%s: it shows the faces that its reels were seen to stop on (%s, %s)"
-                        % (what, prediction, shown))
-        self.assertEqual(page.changes_over(0.5), [0, 0, 0], "%s: the reels stand still after it" % what)
-        self.assertEqual(said, "perfect" if len(set(shown)) == 1 else "again",
-                         "%s: the verdict for the faces %s" % (what, shown))
 
     def test_aSpeedThatTheGameRefusesIsShownInTheWindowsPlace(self):
         for query, written in REFUSED:
