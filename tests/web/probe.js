@@ -135,6 +135,8 @@ window.stopTest ??= (() => {
                 asked: status.classList.contains('asked'),
             };
         },
+        // Whether the progress bar takes any room on the page.
+        progressDrawn: () => document.getElementById('progress').getClientRects().length > 0,
         // The notice shown while the game loads, once the window is there.
         noticeGone: () => document.getElementById('status').hidden,
         icon: () => document.querySelector('link[rel=icon]')?.href ?? null,

@@ -104,6 +104,7 @@ class Choices(WebTestCase):
                 self.assertEqual((message, self.page.ask("onward")), (REFUSAL % written, [NORMAL, ""]),
                                  "what the page says, and where it leads")
                 self.assertIsNone(self.page.ask("choices")["rect"], "the line of choices without its window")
+                self.assertFalse(self.page.ask("progressDrawn"), "the download's progress bar, once refused")
         # The game's line, as it went to the console too (quoted there as
         # each console quotes), is all that it said.
         self.assertConsoleClean(self.browser, "refused", allowed=[REFUSAL.split(" '")[0]])
