@@ -2,8 +2,9 @@
 // the player's language and shows how far the download has got while the
 // game downloads (over a still picture of the window, which the page shows
 // from its first paint), starts it with the choices that the page's address
-// asks for (a slower game, play with one switch), offers them in a line beside
-// the window, and takes over when the game ends (QUIT) or cannot start. It runs before the toolkit's scripts (all three are deferred, in
+// asks for (a slower game, play with one switch) and offers them in a line
+// beside the window, and takes over when the game ends (QUIT) or cannot
+// start. It runs before the toolkit's scripts (all three are deferred, in
 // order), so that the program's download, and its compilation as it
 // arrives, begin at once.
 'use strict';
@@ -252,9 +253,13 @@
     };
 
     // The line of choices lies under the window where the viewport has room
-    // for it there, or else beside it, each link a line of its own; where
-    // it has room for neither, as in a small window turned sideways, it is
-    // not shown: the window keeps all of its box, as large as it fits.
+    // for it there, or else beside it, each link a line of its own, as on a
+    // phone turned sideways; where it has room for neither, as in a browser
+    // window smaller than the game's, it is not shown: the window keeps all
+    // of its box, as large as it fits, and the line never covers it.
+    // In CSS pixels: the room between the window and the line, and the
+    // narrowest room beside the window that holds a link a line, at the
+    // line's size of type (stop.css).
     const GAP = 8;
     const BESIDE_AT_LEAST = 112;
     const placeChoices = (left, top, width, height, viewWidth, viewHeight) => {
@@ -370,7 +375,8 @@
         try {
             const loaded = await qtLoad({
                 locateFile: file => (version ? `${file}?v=${version}` : file),
-                arguments: programArguments,
+                // A copy: the runtime puts the program's name before them.
+                arguments: [...programArguments],
                 printErr: line => {
                     saidLast = line;
                     console.error(line);
