@@ -4,8 +4,8 @@ the game with them, and it plays so: its reels change on the schedule of
 the speed asked for, and with one switch a whole round is four presses of
 Space, or four clicks on the window's own background. What an address asks
 that the page does not take, the page says in the line beside the window,
-and the game plays as designed; a speed that the game itself refuses, the
-page shows the game's own line for, in the window's place. The line offers
+and the game plays as designed; for a speed that the game itself refuses,
+the page shows the game's own line in the window's place. The line offers
 the choices to a player who knows neither, and the normal game once one is
 in force, in the page's language; its links lead there."""
 import collections
@@ -58,6 +58,8 @@ REFUSAL = "stop-game: --speed takes a factor from 0.25 to 1, not '%s' (stop-game
 
 
 class Choices(WebTestCase):
+    """One browser, the page opened at one address after another, as a
+    player follows links to it."""
 
     @classmethod
     def start(cls):
