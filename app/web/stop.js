@@ -1,7 +1,9 @@
 // Loads the game into its box on the page, fits the box to the screen, speaks
 // the player's language and shows how far the download has got while the
 // game downloads (over a still picture of the window, which the page shows
-// from its first paint), and takes over when the game ends (QUIT) or cannot
+// from its first paint), starts it with the choices that the page's address
+// asks for (a slower game, play with one switch) and offers them in a line
+// beside the window, and takes over when the game ends (QUIT) or cannot
 // start. It runs before the toolkit's scripts (all three are deferred, in
 // order), so that the program's download, and its compilation as it
 // arrives, begin at once.
@@ -17,6 +19,9 @@
     const status = document.getElementById('status');
     const message = document.getElementById('message');
     const progress = document.getElementById('progress');
+    const choicesLine = document.getElementById('choices');
+    const note = document.getElementById('note');
+    const links = document.getElementById('links');
 
     // The page's own few sentences, in Japanese where the browser prefers
     // Japanese. The game's own texts are the game's.
@@ -31,6 +36,13 @@
         failed: detail => `ゲームを始められませんでした（${detail}）。`,
         playAgain: 'もう一度遊ぶ',
         screenReader: 'スクリーンリーダーを有効にする',
+        choices: '遊び方',
+        slower: 'ゆっくり遊ぶ',
+        oneSwitch: 'スイッチひとつで遊ぶ',
+        normal: 'ふつうに遊ぶ',
+        notASpeed: value => `speed=${value} はゲームの速さではありません（0.25 から 1 まで）`,
+        notASwitch: value => `switch=${value} は遊び方ではありません（switch=1 でスイッチひとつで遊べます）`,
+        notOnce: name => `${name} が二度以上あります（一度だけ書いてください）`,
     } : {
         loading: 'Loading STOP…',
         notYet: 'STOP is still loading: it plays as soon as it is here.',
@@ -40,34 +52,123 @@
         failed: detail => `The game could not start: ${detail}`,
         playAgain: 'Play again',
         screenReader: null, // the toolkit's own words
+        choices: 'Ways to play',
+        slower: 'A slower game',
+        oneSwitch: 'Play with one switch',
+        normal: 'The normal game',
+        notASpeed: value => `speed=${value} is not a game speed: from 0.25 to 1`,
+        notASwitch: value => `switch=${value} is not a way to play: switch=1 plays with one switch`,
+        notOnce: name => `${name} is given more than once: the game takes it once`,
     };
     document.documentElement.lang = japanese ? 'ja' : 'en';
     message.textContent = text.loading;
 
+    // What the page's address asks of the game (?speed=0.5, ?switch=1, or
+    // both), as the program's own options. The address is anyone's to write
+    // in a link, so nothing of it reaches the program as written: a speed
+    // only as a plain decimal number, written anew from its value (the
+    // program holds it to its range, and refuses it outside), and the
+    // switch only as switch=1. What the page does not take it says beside
+    // the window, and the game plays without it. Other names in an address
+    // are another's (a site's own, a shared link's) and left alone.
+    const plainDecimal = /^(\d{1,3}(\.\d{1,6})?|\.\d{1,6})$/;
+    const CHOICES = [
+        {name: 'speed', slower: '0.5', notTaken: text.notASpeed,
+         taken: written => (plainDecimal.test(written) ? String(Number(written)) : null),
+         option: value => `--speed=${value}`},
+        {name: 'switch', on: '1', notTaken: text.notASwitch,
+         taken: written => (written === '1' ? written : null),
+         option: () => '--switch'},
+    ];
+    // A value as the page shows it back: short, and only ever as text.
+    const quoted = written => (written.length > 16 ? `${written.slice(0, 16)}…` : written);
+    const asked = new URLSearchParams(window.location.search);
+    const inForce = {};
+    const programArguments = [];
+    const notTaken = [];
+    for (const choice of CHOICES) {
+        const written = asked.getAll(choice.name);
+        const value = written.length === 1 ? choice.taken(written[0]) : null;
+        if (value !== null) {
+            inForce[choice.name] = value;
+            programArguments.push(choice.option(value));
+        } else if (written.length) {
+            notTaken.push(written.length === 1 ? choice.notTaken(quoted(written[0])) : text.notOnce(choice.name));
+        }
+    }
+    // The page's own address with `choices` (by name) and nothing else.
+    const addressWith = choices => {
+        const query = new URLSearchParams();
+        for (const {name} of CHOICES) {
+            if (choices[name] !== undefined)
+                query.set(name, choices[name]);
+        }
+        const written = query.toString();
+        return window.location.pathname + (written ? `?${written}` : '');
+    };
+
+    // The line beside the window: what the address asked that the page did
+    // not take, and links to the choices, for a player who knows neither:
+    // each one not in force added to those that are, and once one is, the
+    // normal game.
+    const linkTo = (words, address) => {
+        const link = document.createElement('a');
+        link.href = address;
+        link.textContent = words;
+        return link;
+    };
+    const offered = [];
+    if (Object.keys(inForce).length)
+        offered.push(linkTo(text.normal, addressWith({})));
+    if (inForce.speed === undefined)
+        offered.push(linkTo(text.slower, addressWith({...inForce, speed: CHOICES[0].slower})));
+    if (inForce.switch === undefined)
+        offered.push(linkTo(text.oneSwitch, addressWith({...inForce, switch: CHOICES[1].on})));
+    offered.forEach((link, i) => {
+        if (i) {
+            const between = document.createElement('span');
+            between.className = 'between';
+            between.setAttribute('aria-hidden', 'true');
+            between.textContent = ' · ';
+            links.appendChild(between);
+        }
+        links.appendChild(link);
+    });
+    choicesLine.setAttribute('aria-label', text.choices);
+    note.textContent = notTaken.join('; ');
+    note.hidden = !notTaken.length;
+
     let ended = false;
     // The first word on the game's end stands: a crash is reported both as
-    // the program's end and as the loader's error.
-    const say = (sentence, withPlayAgain) => {
+    // the program's end and as the loader's error. `onward`, what the page
+    // offers from there, takes the focus.
+    const say = (sentence, onward, language) => {
         if (ended)
             return;
-        ended = withPlayAgain;
+        ended = Boolean(onward);
         box.hidden = true;
+        choicesLine.hidden = true;
         progress.hidden = true;
         document.body.classList.remove('loading');
         status.hidden = false;
         message.textContent = sentence;
-        if (withPlayAgain) {
-            const again = document.createElement('button');
-            again.type = 'button';
-            again.textContent = text.playAgain;
-            again.addEventListener('click', () => window.location.reload());
-            status.appendChild(again);
-            again.focus();
+        if (language)
+            message.lang = language;
+        if (onward) {
+            status.appendChild(onward);
+            onward.focus();
         }
+    };
+    const playAgain = () => {
+        const again = document.createElement('button');
+        again.type = 'button';
+        again.textContent = text.playAgain;
+        again.addEventListener('click', () => window.location.reload());
+        return again;
     };
 
     if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
-        say(text.noWebAssembly, false);
+        say(text.noWebAssembly, null);
         return;
     }
 
@@ -77,7 +178,7 @@
     // hears of it, and the window would stand still with no word of why.
     window.addEventListener('error', event => {
         if (event.error instanceof WebAssembly.RuntimeError)
-            say(text.crashed(event.error.message), true);
+            say(text.crashed(event.error.message), playAgain());
     });
 
     // The program, fetched once and compiled while it downloads, for the
@@ -151,6 +252,42 @@
         return {scale: 1, width: WIDTH, height: HEIGHT};
     };
 
+    // The line of choices lies under the window where the viewport has room
+    // for it there, or else beside it, each link a line of its own, as on a
+    // phone turned sideways; where it has room for neither, as in a browser
+    // window smaller than the game's, it is not shown: the window keeps all
+    // of its box, as large as it fits, and the line never covers it.
+    // In CSS pixels: the room between the window and the line, and the
+    // narrowest room beside the window that holds a link a line, at the
+    // line's size of type (stop.css).
+    const GAP = 8;
+    const BESIDE_AT_LEAST = 112;
+    const placeChoices = (left, top, width, height, viewWidth, viewHeight) => {
+        if (box.hidden)
+            return;
+        const line = choicesLine.style;
+        choicesLine.hidden = false;
+        choicesLine.classList.remove('beside');
+        Object.assign(line, {left: '0px', top: '0px', width: `${viewWidth}px`});
+        const below = viewHeight - (top + height) - GAP;
+        if (choicesLine.offsetHeight <= below) {
+            line.top = `${top + height + GAP}px`;
+            return;
+        }
+        const room = viewWidth - (left + width) - 2 * GAP;
+        if (room >= BESIDE_AT_LEAST) {
+            choicesLine.classList.add('beside');
+            line.width = `${room}px`;
+            const tall = choicesLine.offsetHeight;
+            if (tall <= viewHeight) {
+                line.left = `${left + width + GAP}px`;
+                line.top = `${Math.max(0, Math.floor(top + (height - tall) / 2))}px`;
+                return;
+            }
+        }
+        choicesLine.hidden = true;
+    };
+
     let instance = null;
     let shown = null;
     // The box lies in the middle of the viewport, on whole pixels: a canvas
@@ -167,6 +304,8 @@
         box.classList.add('fitted');
         box.style.left = `${Math.floor((viewWidth - now.width) / 2)}px`;
         box.style.top = `${Math.floor((viewHeight - now.height) / 2)}px`;
+        placeChoices(Math.floor((viewWidth - now.width) / 2), Math.floor((viewHeight - now.height) / 2),
+                     now.width, now.height, viewWidth, viewHeight);
         if (shown && now.width === shown.width && now.height === shown.height)
             return;
         shown = now;
@@ -227,10 +366,21 @@
             .catch(error => console.info(`STOP is not kept for offline play: ${error.message}`));
     };
 
+    // The program refuses a command line with one line on its standard
+    // error, and this status (app/commandline.h): the page shows that line.
+    const REFUSED = 2;
+    let saidLast = '';
+
     const start = async () => {
         try {
             const loaded = await qtLoad({
                 locateFile: file => (version ? `${file}?v=${version}` : file),
+                // A copy: the runtime puts the program's name before them.
+                arguments: [...programArguments],
+                printErr: line => {
+                    saidLast = line;
+                    console.error(line);
+                },
                 qt: {
                     containerElements: [game],
                     entryFunction: window.createStopGame,
@@ -247,9 +397,11 @@
                     },
                     onExit: exit => {
                         if (exit.crashed)
-                            say(text.crashed(exit.text || 'unknown'), true);
+                            say(text.crashed(exit.text || 'unknown'), playAgain());
+                        else if (exit.code === REFUSED && saidLast)
+                            say(saidLast, linkTo(text.normal, addressWith({})), 'en');
                         else
-                            say(text.ended, true);
+                            say(text.ended, playAgain());
                     },
                 },
             });
@@ -258,7 +410,7 @@
             shown = null;
             refit();
         } catch (error) {
-            say(text.failed(error.message), true);
+            say(text.failed(error.message), playAgain());
         }
     };
     // The toolkit's scripts run after this one, all before the page is read.

@@ -181,13 +181,17 @@ class Browser:
 
     def follow(self, body):
         """Runs `body`, which leaves the page (a button that reloads it, a
-        link), and waits until scripts run in the page that comes next. A
+        link), and waits until scripts run in the page that comes next: a
+        script, or input actions (`act`), as a player's click on a link. A
         script that meets the old page as it unloads is lost with it, and
         the driver says so; that is the page being left, not a fault, and
         the next script goes to the new page."""
         self.run("window.stopTestLeft = true")
         with contextlib.suppress(PageLeft):
-            self.run(body)
+            if isinstance(body, str):
+                self.run(body)
+            else:
+                self.act(body)
 
         def arrived():
             try:
@@ -441,13 +445,19 @@ class InstalledChromium(Chromium):
         the home screen: the driver then drives the app's window."""
         handle = self.command("GET", "/window")
         session = self.pipe.call("Target.attachToTarget", {"targetId": handle, "flatten": True})["sessionId"]
-        manifest = self.pipe.call("Page.getAppId", session=session)["appId"]
-        self.pipe.call("PWA.install", {"manifestId": manifest}, session=session)
+        self.manifest = self.pipe.call("Page.getAppId", session=session)["appId"]
+        self.pipe.call("PWA.install", {"manifestId": self.manifest}, session=session)
         # Chromium on a desktop opens an installed app in a tab until its
         # user asks for a window of its own; a home screen's app always is.
-        self.pipe.call("PWA.changeAppUserSettings", {"manifestId": manifest, "displayMode": "standalone"})
+        self.pipe.call("PWA.changeAppUserSettings", {"manifestId": self.manifest, "displayMode": "standalone"})
+        self.start_app()
+
+    def start_app(self, url=None):
+        """Starts the installed app in a window of its own, as from the home
+        screen; at `url`, as a shortcut on its icon starts it. The driver
+        then drives that window."""
         tabs = set(self.command("GET", "/window/handles"))
-        self.pipe.call("PWA.launch", {"manifestId": manifest})
+        self.pipe.call("PWA.launch", dict({"manifestId": self.manifest}, **({"url": url} if url else {})))
         app = wait_until("the app's window", lambda: set(self.command("GET", "/window/handles")) - tabs, 30)
         self.command("POST", "/window", {"handle": app.pop()})
 

@@ -32,7 +32,8 @@ import urllib.parse
 from PIL import Image
 
 from stoptest import browsers, webserver
-from stoptest.webpage import REPORT, SIZE, Page, References, differing, perfect_round
+from stoptest.webpage import (PERIODS, REPORT, SIZE, Page, References, agrees, differing, on_schedule,
+                              perfect_round, periods_at, play_round, turning)
 from stoptest.waiting import wait_until
 
 
@@ -140,10 +141,11 @@ class WebTestCase(unittest.TestCase):
         self.assertLess(2 * exact, blurred, "%s: drawn stretched, not sharp: %.2f%% of pixels differ from the "
                         "sharp window, %.2f%% from a stretched one" % (what, 100 * exact, 100 * blurred))
 
-    def assertConsoleClean(self, browser, what):
+    def assertConsoleClean(self, browser, what, allowed=()):
         """Nothing written to the console but by the game on purpose: no
         error, no warning, no breach of the page's policy, and every request
-        answered."""
+        answered; but for the lines that hold one of `allowed`, which the
+        test made the game write."""
         logged = []
         for request in self.server.requests():
             target = request["request"].split(" ")[1]
@@ -156,6 +158,7 @@ class WebTestCase(unittest.TestCase):
                 logged.append("HTTP %d for %s" % (request["status"], target))
         logged += [m for m in browser.console()
                    if not m.startswith(("INFO", "DEBUG", "info", "debug")) and "/report?" not in m]
+        logged = [line for line in logged if not any(words in line for words in allowed)]
         self.assertEqual(logged, [], "%s: an error or a warning in the console" % what)
 
     def assertFits(self, page, width, height, what):
@@ -182,14 +185,39 @@ class WebTestCase(unittest.TestCase):
         with self.subTest("%s: nothing to scroll" % what):
             self.assertEqual(page.ask("scroll"), [0, 0])
 
-    def assertPlaysARound(self, page, how, what):
-        """A round aimed at perfect, pressed one way: the reels stop on what
-        their turning predicted, and the verdict follows what they show."""
-        prediction, shown, said = perfect_round(page, how)
+    def assertPlaysARound(self, page, how, what, periods=PERIODS):
+        """A round aimed at perfect, pressed one way, the reels turning at
+        `periods`: the reels stop on what their turning predicted, and the
+        verdict follows what they show."""
+        prediction, shown, said = perfect_round(page, how, periods)
         self.assertTrue(all(p is None or p == s for p, s in zip(prediction, shown)),
                         "%s: it stopped on %s and shows %s" % (what, prediction, shown))
         self.assertEqual(said, "perfect" if len(set(shown)) == 1 else "again",
                          "%s: the verdict for the faces %s" % (what, shown))
+
+    def assertJudgedRound(self, page, how, periods, what):
+        """A round stopped in its second second, judged: the reels stand
+        still on what their turning at `periods` predicted, and the verdict
+        follows what they show."""
+        prediction, shown, said = play_round(page, 1300, how, periods)
+        self.assertTrue(None not in prediction and agrees(prediction, shown),
+                        "%s: it shows the faces that its reels were seen to stop on (%s, %s)"
+                        % (what, prediction, shown))
+        self.assertEqual(page.changes_over(0.5), [0, 0, 0], "%s: the reels stand still after it" % what)
+        self.assertEqual(said, "perfect" if len(set(shown)) == 1 else "again",
+                         "%s: the verdict for the faces %s" % (what, shown))
+
+    def assertTurnsAt(self, page, speed, what):
+        """Start pressed, the reels watched for six periods of the slowest:
+        each reel's changes on the schedule of `speed`, but for a frame
+        that the page showed more than a period late."""
+        periods = periods_at(speed)
+        start, changes = turning(page, "mouse", 6 * max(periods) / 1000)
+        counts = on_schedule(start, changes, periods)
+        as_designed = on_schedule(start, changes, PERIODS)
+        self.assertTrue(all(seen >= 4 and agreeing >= 0.75 * seen for agreeing, seen in counts),
+                        "%s: of each reel's changes, those on the schedule at %g of the speed: %s (at the "
+                        "designed speed: %s)" % (what, speed, counts, as_designed))
 
     def wait_until(self, what, condition, timeout=30, **options):
         return wait_until(what, condition, timeout, **options)

@@ -32,6 +32,7 @@ with open(os.path.join(WEB_TESTS, "probe.js"), encoding="utf-8") as f:
 REPORT = os.path.join(WEB_TESTS, "report.js")
 
 SIZE = design.SIZE
+PERIODS = tuple(design.PERIODS)
 DOUBLED = tuple(2 * v for v in SIZE)
 # The window's controls, in pixels of its client area, as designed: where
 # presses land, and what the window's pictures are read from.
@@ -51,12 +52,18 @@ STOP_BUTTONS = [design.rect("STOP %d" % reel) for reel in (1, 2, 3)]
 # each press; the driver's action on a list of presses; the presses of Start
 # and of the three STOPs; and those that bring the focus back round to Start
 # after a round. By keyboard, Start holds the focus as a round begins, Tab
-# moves it on and Space presses.
+# moves it on and Space presses. With one switch (the game's --switch, the
+# page's ?switch=1), each press of Space, or each click on the window's own
+# background, presses the round's next button, and the focus comes back
+# round to Start by itself.
 Way = collections.namedtuple("Way", "event action start stops back")
 WAYS = {
     "mouse": Way("pointerup", lambda page, points: click(*map(page.at, points)), [START], STOPS, []),
     "touch": Way("pointerup", lambda page, points: tap(*map(page.at, points)), [START], STOPS, []),
     "keyboard": Way("keyup", lambda page, names: keys(*names), ["Space"], ["Tab", "Space"] * 3, ["Tab", "Tab"]),
+    "one switch": Way("keyup", lambda page, names: keys(*names), ["Space"], ["Space"] * 3, []),
+    "one switch by mouse": Way("pointerup", lambda page, points: click(*map(page.at, points)),
+                               [BACKGROUND], [BACKGROUND] * 3, []),
 }
 
 
@@ -224,9 +231,10 @@ def nearest(points, legend):
     return distances.index(min(distances))
 
 
-def predicted(start, changes):
+def predicted(start, changes, periods=PERIODS):
     """Each reel's index where the game stopped it, all in ms on the page's
-    clock: after n ticks a reel shows picture (n - 1) mod 4. The ticks are
+    clock, the reels turning at `periods`: after n ticks a reel shows
+    picture (n - 1) mod 4. The ticks are
     counted as the page showed them after Start, where it showed each one: a
     browser busy elsewhere delivers a tick late, and a STOP pressed meanwhile
     stops the reel before it. Where a gap between two changes is not about one
@@ -234,7 +242,7 @@ def predicted(start, changes):
     picture that the page showed last on the turning reel instead; None where
     it showed none."""
     indices = []
-    for period, seen in zip(design.PERIODS, changes):
+    for period, seen in zip(periods, changes):
         seen = [(t, picture) for t, picture in seen if t > start]
         instants = [t for t, _ in seen]
         gaps = [b - a for a, b in zip([start] + instants, instants)]
@@ -247,15 +255,43 @@ def predicted(start, changes):
     return indices
 
 
+def on_schedule(start, changes, periods):
+    """For each reel, how many of its changes after `start` showed the
+    picture that the ideal schedule at `periods` holds at the instant the
+    page showed it, and of how many: after n whole periods a reel shows
+    picture (n - 1) mod 4. A frame that the page showed late still shows
+    what the schedule holds then, up to a period late; a reel that turns at
+    another period shows another picture at most of its changes."""
+    counts = []
+    for period, seen in zip(periods, changes):
+        seen = [(t, picture) for t, picture in seen if t > start]
+        ticks = [(int((t - start) // period), picture) for t, picture in seen]
+        counts.append((sum(1 for n, picture in ticks if n >= 1 and picture == (n - 1) % 4), len(seen)))
+    return counts
+
+
+def turning(page, how, seconds):
+    """Start pressed one way (WAYS), and the reels watched for `seconds`:
+    the instant of the press on the page's clock, and each face's changes
+    since (Page.changes)."""
+    way = WAYS[how]
+    page.forget_presses()
+    page.press(way, way.start)
+    time.sleep(seconds)
+    start = page.presses(way.event)[0]
+    return start, page.changes()
+
+
 def verdict(image):
     """The verdict that the window shows: perfect, again or none."""
     return verdict_in(image.crop(box_of(VERDICT)).getdata(), VERDICT[2])
 
 
-def play_round(page, stop_at_ms, how):
+def play_round(page, stop_at_ms, how, periods=PERIODS):
     """Start, then the three STOPs at `stop_at_ms` after it, pressed one way
-    (WAYS); returns the indices that the reels' turning as the page showed it
-    predicts, the pictures that the window shows, and its verdict."""
+    (WAYS), the reels turning at `periods`; returns the indices that the
+    reels' turning as the page showed it predicts, the pictures that the
+    window shows, and its verdict."""
     way = WAYS[how]
     page.forget_presses()
     page.press(way, way.start)
@@ -267,20 +303,26 @@ def play_round(page, stop_at_ms, how):
     changes = page.changes()
     window = page.window()
     shown = [picture_on(window, k) for k in range(3)]
-    return predicted(start, changes), shown, verdict(window)
+    return predicted(start, changes, periods), shown, verdict(window)
 
 
-def first_agreement():
+def periods_at(speed):
+    """The reels' periods at `speed`, as the game takes them: each designed
+    period divided by it, to the nearest millisecond."""
+    return tuple(math.floor(period / speed + 0.5) for period in PERIODS)
+
+
+def first_agreement(periods=PERIODS):
     """When to stop a perfect round, in ms after Start. The three STOPs of one
     action land in turn, some milliseconds apart, so the round is aimed at
     the first instant when all three reels tick at once onto the same
     picture (after n ticks a reel shows picture (n - 1) mod 4): from there
     each STOP has longer on it than the one before. The aim is the middle of
     the first reel's time."""
-    together = math.lcm(*design.PERIODS)
+    together = math.lcm(*periods)
     for instant in range(together, 100 * together, together):
-        if len({(instant // period - 1) % 4 for period in design.PERIODS}) == 1:
-            return instant + design.PERIODS[0] / 2
+        if len({(instant // period - 1) % 4 for period in periods}) == 1:
+            return instant + periods[0] / 2
     raise ValueError("the reels never agree")
 
 
@@ -291,21 +333,23 @@ def agrees(prediction, shown):
     return all(p is None or p == s for p, s in zip(prediction, shown))
 
 
-def perfect_round(page, how):
-    """A round stopped at PERFECT, where all three reels show the same
-    picture; taken again where the presses fell outside that time, then
-    aimed to make up for how late the page took the last ones: a busy machine
-    delivers input late, and by much the same each time."""
-    aim = PERFECT
+def perfect_round(page, how, periods=PERIODS):
+    """A round stopped where all three reels, turning at `periods`, show the
+    same picture (first_agreement: PERIODS's is PERFECT); taken again where
+    the presses fell outside that time, then aimed to make up for how late
+    the page took the last ones: a busy machine delivers input late, and by
+    much the same each time."""
+    perfect = first_agreement(periods)
+    aim = perfect
     for _ in range(6):
-        prediction, shown, said = play_round(page, aim, how)
+        prediction, shown, said = play_round(page, aim, how, periods)
         if None not in prediction and len(set(prediction)) == 1:
             return prediction, shown, said
         presses = page.presses(WAYS[how].event)
         if len(presses) > 1:
             # Where the middle of the three STOPs fell, after Start, on the page's clock.
             late = (presses[1] + presses[-1]) / 2 - presses[0] - aim
-            aim = max(0, PERFECT - late)
+            aim = max(0, perfect - late)
             print("note: the STOPs fell outside the window (%s), %.0f ms after their aim; "
                   "aimed again at %.0f ms" % (prediction, late, aim), flush=True)
         page.press(WAYS[how], WAYS[how].back)
@@ -373,7 +417,9 @@ def kept_whole(page, version):
     folder = urllib.parse.urljoin(page.browser.run("return location.href"), "./")
     loaded = {u[len(folder):] for u in page.ask("fetched")
               if u.startswith(folder) and not u[len(folder):].startswith(("report?", "service-worker.js"))}
-    loaded = {"" if u in ("", "index.html") else u for u in loaded}
+    # The page by any address, whatever it asks of the game (?speed=0.5), is
+    # the one page.
+    loaded = {"" if u.split("?")[0] in ("", "index.html") else u for u in loaded}
     state = kept(page, sorted(loaded))
     if not state or not state["active"] or state["installing"] or state["waiting"]:
         return "no service worker done with it: %s" % state

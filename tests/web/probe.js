@@ -135,12 +135,37 @@ window.stopTest ??= (() => {
                 asked: status.classList.contains('asked'),
             };
         },
+        // Whether the progress bar takes any room on the page.
+        progressDrawn: () => document.getElementById('progress').getClientRects().length > 0,
         // The notice shown while the game loads, once the window is there.
         noticeGone: () => document.getElementById('status').hidden,
         icon: () => document.querySelector('link[rel=icon]')?.href ?? null,
         message: () => document.getElementById('message').textContent,
         // The button that the page offers once the game has ended.
         again: () => document.querySelector('#status button')?.textContent ?? null,
+        // The line of choices beside the window: where it lies (CSS pixels
+        // of the viewport), or null where it is not shown; what it says the
+        // page did not take of its address; and its links, each with its
+        // words and where it leads within the page's folder.
+        choices: () => {
+            const line = document.getElementById('choices');
+            const note = document.getElementById('note');
+            const r = line.getBoundingClientRect();
+            const folder = new URL('./', location.href).href;
+            return {
+                rect: line.hidden ? null : [r.left, r.top, r.width, r.height],
+                note: note.hidden ? null : note.textContent,
+                links: [...line.querySelectorAll('a')].map(a => [a.textContent, a.href.slice(folder.length)]),
+                language: document.documentElement.lang,
+            };
+        },
+        // What the page offers once the game has gone from it: a button's
+        // words, or a link's and where it leads within the page's folder.
+        onward: () => {
+            const onward = document.querySelector('#status button, #status a');
+            const folder = new URL('./', location.href).href;
+            return onward && [onward.textContent, onward.href ? onward.href.slice(folder.length) : null];
+        },
         // How far the page scrolls, across and down.
         scroll: () => {
             const e = document.scrollingElement;
@@ -163,7 +188,8 @@ window.stopTest ??= (() => {
         }),
         // The page as an app: its web app manifest as the server sends it,
         // each icon that the manifest names and iOS's own, as drawn (their
-        // size, and whether every corner is opaque), and the page's colours.
+        // size, and whether every corner is opaque), its shortcuts, and the
+        // page's colours.
         app: async () => {
             const hex = colour => {
                 const [r, g, b] = colour.match(/\d+/g).map(Number);
@@ -190,9 +216,20 @@ window.stopTest ??= (() => {
             const icons = [];
             for (const icon of manifest.icons)
                 icons.push({...icon, drawn: await drawn(new URL(icon.src, link.href).href)});
+            // The shortcuts that a home screen offers on the app's icon:
+            // where each leads within the game's folder, and its icons.
+            const shortcuts = [];
+            const folder = new URL('./', location.href).href;
+            for (const shortcut of manifest.shortcuts ?? []) {
+                const drawnIcons = [];
+                for (const icon of shortcut.icons ?? [])
+                    drawnIcons.push({...icon, drawn: await drawn(new URL(icon.src, link.href).href)});
+                shortcuts.push({...shortcut, url: new URL(shortcut.url, link.href).href.slice(folder.length),
+                                icons: drawnIcons});
+            }
             return {
                 url: link.href, status: response.status, type: response.headers.get('content-type'),
-                manifest, icons,
+                manifest, icons, shortcuts,
                 startUrl: new URL(manifest.start_url, link.href).href,
                 scope: new URL(manifest.scope, link.href).href,
                 folder: new URL('./', location.href).href,

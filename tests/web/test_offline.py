@@ -1,20 +1,23 @@
 """The game as an app that plays offline: after one visit the browser keeps
 the build, whole, and the game starts and plays a round with no network,
-every file of that one build; a build that cannot be kept whole is not kept
-at all; and a browser that keeps nothing plays from the network."""
+every file of that one build, a slower game and one switch too; a build
+that cannot be kept whole is not kept at all; and a browser that keeps
+nothing plays from the network."""
 import os
 import shutil
 import unittest
 
 from stoptest import browsers
 from stoptest.webcase import WebTestCase
-from stoptest.webpage import Page, kept, kept_whole_in_time, nothing_of_it_kept, versions_loaded, worker_done_trying
+from stoptest.webpage import (PERIODS, Page, kept, kept_whole_in_time, nothing_of_it_kept, versions_loaded,
+                              worker_done_trying)
 
 
 class Offline(WebTestCase):
     """After one visit the browser keeps the build, and the game starts and
-    plays a round with no network; a build's cache cleared away, as a
-    browser short of space may clear it, is stored again on the next visit."""
+    plays a round with no network, with either choice that the page's
+    address asks for as well; a build's cache cleared away, as a browser
+    short of space may clear it, is stored again on the next visit."""
 
     @classmethod
     def start(cls):
@@ -37,6 +40,21 @@ class Offline(WebTestCase):
 
     def test_theGameStartsAndPlaysOffline(self):
         self.assertPlaysOffline("the game")
+
+    def test_eitherChoiceStartsAndPlaysOffline(self):
+        # The page that an address with a choice asks for (?speed=0.5) is
+        # the one page of the build: the browser keeps it once, under its
+        # own address, and no copy of it under the choice's.
+        self.page.load(self.server.url + "/?speed=0.5")
+        kept_whole_in_time(self.page, self.version)
+        held = kept(self.page, ["", "?speed=0.5", "?switch=1"])
+        self.assertEqual(list(held["caches"].values()), [[""]], "the page as the browser keeps it: %s" % held)
+        with self.server.offline():
+            self.page.load(self.server.url + "/?speed=0.5")
+            self.assertTurnsAt(self.page, 0.5, "a slower game, offline")
+            self.page.load(self.server.url + "/?switch=1")
+            self.assertJudgedRound(self.page, "one switch", PERIODS, "one switch, offline")
+        self.page.load()
 
     def test_clearedAwayItIsKeptAgainOnTheNextVisit(self):
         self.page.ask_async("clearCaches")

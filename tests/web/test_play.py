@@ -80,6 +80,7 @@ class Play(WebTestCase):
         message, again = self.page.end_shown()
         self.assertEqual(message, "The game has ended.")
         self.assertEqual(again, "Play again")
+        self.assertFalse(self.page.ask("progressDrawn"), "the download's progress bar, once the game has ended")
         self.browser.follow("document.querySelector('#status button').click()")
         self.page.loaded()
         self.assertEqual(self.page.window().size, SIZE, "the game opened anew")

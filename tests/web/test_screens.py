@@ -1,6 +1,6 @@
 """The game's page on the screens that players open it on: a dense screen,
-phones, tablets and laptops, with the window fitted and drawn sharp, and a
-phone's touch; what a screen reader finds on the page; and the window's
+phones, tablets and laptops, with the window fitted and drawn sharp, the
+line of choices beside it where there is room, and a phone's touch; what a screen reader finds on the page; and the window's
 still picture while the program downloads."""
 import collections
 import contextlib
@@ -18,20 +18,21 @@ BUTTON_NAMES = set(design.BUTTONS)
 # Screens that players open the page on: CSS pixels and device pixels a CSS
 # pixel; `changed`, a screen that changes under a game already open on the
 # screen before it in the list: the phone turned while a fresh game waits on
-# it. WebKitGTK emulates no screen (browsers.Browser.emulates_screens): a
-# phone cannot be turned under it, and its desktop window is made smaller
-# than the game instead.
-Screen = collections.namedtuple("Screen", "name width height scale changed")
+# it; and where the line of choices lies, under the window or beside it,
+# where the screen has room for it, or nowhere. WebKitGTK emulates no screen
+# (browsers.Browser.emulates_screens): a phone cannot be turned under it, and
+# its desktop window is made smaller than the game instead.
+Screen = collections.namedtuple("Screen", "name width height scale changed line")
 SCREENS = [
-    Screen("a phone", 390, 844, 3, False),
-    Screen("the phone turned", 844, 390, 3, True),
-    Screen("a small phone", 320, 480, 2, False),
-    Screen("a tablet", 768, 1024, 2, False),
-    Screen("a laptop", 1280, 800, 1, False),
-    Screen("a small browser window", 400, 380, 1, False),
+    Screen("a phone", 390, 844, 3, False, "under"),
+    Screen("the phone turned", 844, 390, 3, True, "beside"),
+    Screen("a small phone", 320, 480, 2, False, "under"),
+    Screen("a tablet", 768, 1024, 2, False, "under"),
+    Screen("a laptop", 1280, 800, 1, False, "under"),
+    Screen("a small browser window", 400, 380, 1, False, None),
 ]
 WITHOUT_EMULATION = [s for s in SCREENS if not s.changed] + [
-    Screen("its window made smaller than the game", 480, 400, 1, True),
+    Screen("its window made smaller than the game", 480, 400, 1, True, None),
 ]
 
 
@@ -91,7 +92,8 @@ class DenseScreen(WebTestCase):
 
 class Screens(WebTestCase):
     """Phones, tablets and laptops: the page fits the window to the screen,
-    drawn sharp, and a phone's touch plays it there. An engine that emulates
+    drawn sharp, with the line of choices beside it where the screen has
+    room, and a phone's touch plays it there. An engine that emulates
     screens shows them all in one browser, one after the other; one that
     does not is started anew on each, its window filling a screen of the
     size."""
@@ -125,9 +127,25 @@ class Screens(WebTestCase):
                 what = "on %s" % screen.name
                 self.assertFits(page, screen.width, screen.height, what)
                 self.assertSharp(page, what)
+                self.assertLineOfChoices(page, screen, what)
                 if screen.name == "a phone":
                     self.on_a_phone(page)
                 self.assertConsoleClean(page.browser, what)
+
+    def assertLineOfChoices(self, page, screen, what):
+        """The line of choices outside the window's box, under it or beside
+        it, whole on the screen; where the screen has room for neither, not
+        shown, and the window keeps all of its box."""
+        line = page.ask("choices")["rect"]
+        if line is None:
+            self.assertIsNone(screen.line, "%s: the line of choices is not shown" % what)
+            return
+        x, y, w, h = page.box
+        left, top, width, height = line
+        where = "under" if top >= y + h else "beside" if left >= x + w else "over the window"
+        whole = left >= 0 and top >= 0 and left + width <= screen.width and top + height <= screen.height
+        self.assertEqual((where, whole), (screen.line, True), "%s: the line of choices at %s, the window at %s"
+                         % (what, line, page.box))
 
     def on_a_phone(self, page):
         """A whole round at the phone's scale, by taps where the browser
