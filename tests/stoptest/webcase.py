@@ -61,6 +61,21 @@ class WebTestCase(unittest.TestCase):
     engine = None
     maxDiff = None
 
+    @contextlib.contextmanager
+    def subTest(self, *message, **params):
+        """A sub-test as unittest's, but for a page that the engine lost in
+        it: unittest would count that as the sub-test's error and go on with
+        the next on a page that is gone, so it is carried out of the test,
+        which runs once more in a new browser (again_if_lost)."""
+        lost = None
+        with super().subTest(*message, **params):
+            try:
+                yield
+            except browsers.PageLost as error:
+                lost = error
+        if lost is not None:
+            raise lost
+
     def __init_subclass__(cls, **options):
         super().__init_subclass__(**options)
         for name, test in list(vars(cls).items()):
