@@ -73,10 +73,13 @@ class Choices(WebTestCase):
     def assertSwitch(self, page, one_switch, periods, what):
         """With one switch, a click on the window's own background presses
         the round's next button, Start, and the reels turn; without, it
-        presses nothing, and they stand still."""
+        presses nothing, and they stand still. The faces are watched for two
+        and a half of the slowest reel's periods: a reel's first tick after
+        Start shows the strip's first picture, which its face may show
+        already, so only its second is sure to change it."""
         page.forget_presses()
         page.click(BACKGROUND)
-        time.sleep(1.5 * max(periods) / 1000)
+        time.sleep(2.5 * max(periods) / 1000)
         turned = [len(changes) for changes in page.changes()]
         self.assertTrue(min(turned) > 0 if one_switch else max(turned) == 0,
                         "%s: a click on the window's background, %s one switch: each reel's changes after it: %s"
