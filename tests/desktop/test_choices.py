@@ -129,13 +129,10 @@ class ASlowerGame(GameTestCase):
         self.fail("the reels stopped on %s, not on %s, in %d rounds aimed at half speed" % (shown, aimed, TRIES))
 
 
-class OneSwitch(GameTestCase):
-    """With --switch, Space pressed four times plays a round: Start and the
-    three STOPs in turn, the focus moving on by itself, and the round judged;
-    then Space starts the next. A click on the window where no control is
-    is the switch too. Started as the menu's "Play with One Switch" starts
-    it."""
-    arguments = menu_action("one-switch")
+class StartedWith(GameTestCase):
+    """The game started with `arguments` in a session of its own, for the
+    whole test case."""
+    arguments = []
 
     @classmethod
     def setUpClass(cls):
@@ -143,6 +140,16 @@ class OneSwitch(GameTestCase):
         cls.game = cls.start_game(cls.session, command=[program()] + cls.arguments)
         cls.window = cls.game.window()
         cls.window.activate()
+
+
+class OneSwitch(StartedWith):
+    """With --switch, Space pressed four times plays a round: Start and the
+    three STOPs in turn, the focus moving on by itself, and the round judged;
+    then Space starts the next. A click on the window where no control is
+    is the switch too. Started as the menu's "Play with One Switch" starts
+    it."""
+    arguments = menu_action("one-switch")
+
 
     def test_aRoundByOneKeyPressedFourTimes(self):
         game.play_by_switch(self.window, (0.4, 0.3, 0.3))
@@ -166,17 +173,11 @@ class OneSwitch(GameTestCase):
         self.assertIn(game.verdict(self.window), ("perfect", "again"))
 
 
-class OneSwitchAtAQuarterOfTheSpeed(GameTestCase):
+class OneSwitchAtAQuarterOfTheSpeed(StartedWith):
     """The two together: a whole round, and a perfect one, with one button,
     in a game of its own, whose focus no other round has moved."""
     arguments = ["--switch", "--speed=0.25"]
 
-    @classmethod
-    def setUpClass(cls):
-        cls.session = cls.open_session("x11")
-        cls.game = cls.start_game(cls.session, command=[program()] + cls.arguments)
-        cls.window = cls.game.window()
-        cls.window.activate()
 
     def test_aPerfectRoundWithOneButton(self):
         gaps = game.aim_at(game.DAUGHTER, game.DAUGHTER, game.DAUGHTER, speed=0.25)
@@ -190,3 +191,6 @@ class OneSwitchAtAQuarterOfTheSpeed(GameTestCase):
                 self.assertEqual(rounds[-1][1], [game.DAUGHTER] * 3)
                 return
         self.fail("no perfect round in %d aimed with one switch: %s" % (TRIES, rounds))
+
+
+del StartedWith
