@@ -145,7 +145,7 @@ class StartedWith(GameTestCase):
 class OneSwitch(StartedWith):
     """With --switch, Space pressed four times plays a round: Start and the
     three STOPs in turn, the focus moving on by itself, and the round judged;
-    then Space starts the next. A click on the window where no control is
+    then Space starts the next, and Enter plays it as well. A click on the window where no control is
     is the switch too. Started as the menu's "Play with One Switch" starts
     it."""
     arguments = menu_action("one-switch")
@@ -158,7 +158,10 @@ class OneSwitch(StartedWith):
         before = game.faces(self.window)
         self.window.keys("space")
         self.wait_until("the reels turning again", lambda: game.faces(self.window) != before, 5)
-        self.window.keys(0.2, "space", "space", "space")
+        # Enter is the switch as well. Space released and pressed again in
+        # the same instant, as a test can type it and no hand can, is how X
+        # tells a key held down: Qt takes it for one press held, not two.
+        self.window.keys(0.2, "Return", "space", "Return")
         game.reels_stand(self.window)
 
     def test_aRoundByClicksOnTheWindow(self):
