@@ -41,6 +41,16 @@ void noWindowlessApplicationWarning()
     QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.accessibility.warning=false"));
 }
 
+// In a browser, no input method. The game has nothing to type into; with
+// one, the toolkit's browser plugin keeps a hidden text field in the page to
+// take the keys, which a screen reader and the page's auditors meet as a
+// field without a name that refuses a paste. Without it, the keys go to the
+// window's own canvas, which the window focuses as it is activated.
+void noInputMethod()
+{
+    qputenv("QT_IM_MODULE", "none");
+}
+
 } // namespace
 
 bool hasDisplay()
@@ -52,6 +62,7 @@ bool hasDisplay()
 void prepare()
 {
     noWindowlessApplicationWarning();
+    noInputMethod();
 }
 
 void applicationCreated()
