@@ -290,6 +290,11 @@ window.stopTest ??= (() => {
                 button.click();
             return name;
         },
+        // The window's texts that a screen reader reads as text (not
+        // the buttons' names), each as it reads it.
+        readTexts: () => [...shadow().querySelectorAll(':not(button):not([role=button]):not(canvas):not(style)')]
+            .filter(e => !e.children.length && (e.textContent.trim() || e.value))
+            .map(e => e.getAttribute('aria-label') || e.value || e.textContent.trim()),
         // The names of the buttons that a screen reader finds.
         buttonNames: () => [...shadow().querySelectorAll('button, [role=button]')]
             .map(b => b.getAttribute('aria-label') || b.title || b.textContent.trim()),
