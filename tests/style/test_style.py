@@ -21,14 +21,15 @@ NOT_SCRIPTS = (".cpp", ".h", ".sh", ".py", ".md", ".txt", ".png", ".bmp", ".xml"
 
 def tree_files():
     """Every file of the source tree, outside the build folders (build*/,
-    and obj-*/ where dpkg-buildpackage builds) and Git's own, as paths from
-    its top."""
+    and obj-*/ where dpkg-buildpackage builds), Git's own and the packages
+    that npm installs for the web test (node_modules/), as paths from its
+    top."""
     found = []
     for folder, folders, names in os.walk(SOURCE):
         top = os.path.relpath(folder, SOURCE)
         if top == ".":
             folders[:] = [f for f in folders if not (f.startswith(("build", "obj-")) or f == ".git")]
-        folders[:] = [f for f in folders if f != "__pycache__"]
+        folders[:] = [f for f in folders if f not in ("__pycache__", "node_modules")]
         found += [os.path.normpath(os.path.join(top, name)) for name in names]
     return sorted(found)
 
