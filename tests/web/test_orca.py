@@ -67,11 +67,12 @@ class OrcaReadsFirefox(unittest.TestCase):
     def test_orcaReadsThePageWithTheGamesWindowInFocus(self):
         self.orca.wait_to_say("Finished loading STOP", timeout=60)
         # The game's window takes the keyboard as the page opens. Orca says
-        # so either way it may: it names the window's entry as the focus
-        # reaches it, or, where the focus came while it was still reading
-        # the page, says only that it has gone over to focus mode, which a
-        # focused entry alone brings.
-        self.orca.wait_to_say(["entry", "Focus mode"])
+        # so either way it may: it names the window, by its title, as the
+        # application that takes the keys itself (Orca's "embedded") as the
+        # focus reaches it, or, where the focus came while it was still
+        # reading the page, says only that it has gone over to focus mode,
+        # which the focused application alone brings.
+        self.orca.wait_to_say(["%s embedded" % design.TITLE, "Focus mode"])
         window = self.session.output(["xdotool", "search", "--onlyvisible", "--class", "firefox"]).split()[0]
         self.session.run(["xdotool", "windowactivate", "--sync", window])
 
