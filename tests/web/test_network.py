@@ -91,11 +91,25 @@ class Slow(WebTestCase):
 
     def test_theNextVisitPlaysTheNewBuild(self):
         with self.server.slow(SLOW_S):
+            # The network's answer comes after the page has stopped waiting
+            # for it.
             self.page.load(timeout=LOADED_S)
-            self.assertEqual(len(versions_loaded(self.page)), 1,
-                             "the visit on a slow network: the builds that the page's files are of")
+            self.assertEqual((self.page.ask("version"), versions_loaded(self.page)), (self.first, [self.first]),
+                             "the visit on a slow network: the build that starts, and the builds that its "
+                             "files are of")
             self.wait_until("the new build %s stored" % self.second, lambda: stored(self.page, self.second), 90,
                             poll=0.5, seen=lambda: kept(self.page))
+            # The new build's worker has taken over the page of the first
+            # build, which may have been loading still: a file of its own
+            # build that it asks for is that build's, though the server's is
+            # the new build's (stop.css, changed) and the browser's HTTP
+            # cache is passed by.
+            with open(os.path.join(self.folder, "stop.css")) as f:
+                style = f.read()
+            self.assertEqual(self.browser.run_async("return await (await fetch('stop.css?v=%s', {cache: 'no-store'}))"
+                                                    ".text();" % self.first), style,
+                             "the first build's style sheet, asked for by its page once the new build's worker "
+                             "has taken over")
             self.page.load(timeout=LOADED_S)
             self.assertEqual((self.page.ask("version"), versions_loaded(self.page)), (self.second, [self.second]),
                              "the next visit on a slow network: the build that starts, and the builds that its "
