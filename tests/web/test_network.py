@@ -12,9 +12,13 @@ from stoptest.webcase import WebTestCase
 from stoptest.webpage import kept, kept_whole_in_time, versions_loaded
 from web.test_update import next_build
 
-# How long the page's own load may take on such a network: the player's
-# patience, many times what the page takes once it is stored.
-LOADED_S = 30
+# How long the page's own load may take on such a network: many times what
+# the page takes once it is stored, but less than what the engines' own
+# networks take to give up on a connection that never answers, after which
+# the worker falls back to the store as when there is no network at all
+# (Chromium 30 s here; Firefox more than a minute; WebKitGTK 10 s, so that
+# there the test cannot tell the deadline from the engine's own).
+LOADED_S = 20
 # How late every answer of the slow network comes: longer than the page
 # waits for the network before it starts the build it keeps.
 SLOW_S = 3
