@@ -7,13 +7,28 @@
 'use strict';
 (() => {
     const marks = window.programMs = {};
-    // The still picture of the window, once it is on the screen.
-    new PerformanceObserver(list => {
+    // The still picture of the window, once it is on the screen: the
+    // largest contentful paint's entry for it, or its element's own timing,
+    // which Chromium gives where the still picture is not the largest paint
+    // (a page taken from the service worker's store, whose picture the
+    // browser had decoded already), marked on it before it is painted.
+    const noteStill = list => {
         for (const entry of list.getEntries()) {
             if (entry.element && entry.element.id === 'still' && marks.still === undefined)
                 marks.still = entry.renderTime || entry.startTime;
         }
-    }).observe({type: 'largest-contentful-paint', buffered: true});
+    };
+    for (const type of ['largest-contentful-paint', 'element']) {
+        if (PerformanceObserver.supportedEntryTypes.includes(type))
+            new PerformanceObserver(noteStill).observe({type, buffered: true});
+    }
+    new MutationObserver((changes, observer) => {
+        const still = document.getElementById('still');
+        if (still) {
+            still.setAttribute('elementtiming', 'still');
+            observer.disconnect();
+        }
+    }).observe(document, {childList: true, subtree: true});
     const compileStreaming = WebAssembly.compileStreaming;
     WebAssembly.compileStreaming = (...args) => compileStreaming.apply(WebAssembly, args).then(module => {
         marks.compiled = performance.now();

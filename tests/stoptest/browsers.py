@@ -148,7 +148,10 @@ class Browser:
     def launch(self, **options): raise NotImplementedError
 
     # What each engine implements.
-    def open(self, url): raise NotImplementedError
+    # Opens `url` and waits for its page to load; for `timeout` seconds at
+    # most, where given, then fails as any wait in vain fails
+    # (waiting.Timeout).
+    def open(self, url, timeout=None): raise NotImplementedError
     def run(self, body, *args): raise NotImplementedError
     def run_async(self, body): raise NotImplementedError
     def screenshot(self): raise NotImplementedError
@@ -324,8 +327,19 @@ class WebDriverBrowser(Browser):
     def command(self, method, what, body=None):
         return self.http(method, self.session + what, body)
 
-    def open(self, url):
-        self.command("POST", "/url", {"url": url})
+    def open(self, url, timeout=None):
+        if timeout is None:
+            self.command("POST", "/url", {"url": url})
+            return
+        self.command("POST", "/timeouts", {"pageLoad": int(timeout * 1000)})
+        try:
+            self.command("POST", "/url", {"url": url})
+        except RuntimeError as error:
+            if "timeout" not in str(error):
+                raise
+            raise Timeout("gave up after %g s waiting for %s to load" % (timeout, url)) from None
+        finally:
+            self.command("POST", "/timeouts", {"pageLoad": 120000})
 
     def run(self, body, *args):
         return self.command("POST", "/execute/sync", {"script": body, "args": list(args)})
@@ -661,8 +675,19 @@ class Firefox(Browser):
                 raise driver_error("%s: %s: %s" % (method, message["error"], message.get("message")))
             return message["result"]
 
-    def open(self, url):
-        self.bidi("browsingContext.navigate", {"context": self.context, "url": url, "wait": "complete"})
+    def open(self, url, timeout=None):
+        if timeout is None:
+            self.bidi("browsingContext.navigate", {"context": self.context, "url": url, "wait": "complete"})
+            return
+        import websocket
+        # Its answer, if it ever comes, is passed over by the next command.
+        self.socket.settimeout(timeout)
+        try:
+            self.bidi("browsingContext.navigate", {"context": self.context, "url": url, "wait": "complete"})
+        except websocket.WebSocketTimeoutException:
+            raise Timeout("gave up after %g s waiting for %s to load" % (timeout, url)) from None
+        finally:
+            self.socket.settimeout(180)
 
     def evaluate(self, function, args=()):
         result = self.bidi("script.callFunction", {

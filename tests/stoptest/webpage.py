@@ -96,8 +96,10 @@ class Page:
         self.url = url
         self.box = None
 
-    def load(self, url=None):
-        self.browser.open(url or self.url + "/")
+    def load(self, url=None, timeout=None):
+        """Opens the page and waits for its window; for the page's own load,
+        for `timeout` seconds at most, where given."""
+        self.browser.open(url or self.url + "/", timeout)
         self.loaded()
 
     def ask(self, question, *args):

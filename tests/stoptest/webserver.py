@@ -11,6 +11,10 @@ made for the run.
             ...
         with server.throttled("400k"):  # the program sent as slowly as that
             ...
+        with server.hanging():  # a network that takes the connection and never answers
+            ...
+        with server.slow(3):    # every answer 3 s on its way, but sure to come
+            ...
 
 Every request is logged with the headers that the answer carried. A page may
 also be handed to browsers with a script of the test's own loaded first
@@ -30,6 +34,7 @@ import socket
 import ssl
 import subprocess
 import tempfile
+import threading
 import time
 import urllib.parse
 
@@ -136,14 +141,14 @@ http {
             self.write_site(self.site)
             self.start()
 
-    def start(self):
+    def start(self, port=None):
         self.process = subprocess.Popen(["nginx", "-c", os.path.join(self.work, "nginx.conf"),
                                          "-p", self.work], start_new_session=True,
                                         stderr=subprocess.PIPE, text=True)
         deadline = time.monotonic() + 10
         while True:
             with socket.socket() as s:
-                if s.connect_ex(("127.0.0.1", self.port)) == 0:
+                if s.connect_ex(("127.0.0.1", port or self.port)) == 0:
                     break
             if self.process.poll() is not None or time.monotonic() > deadline:
                 raise RuntimeError("nginx did not start: %s" % self.process.stderr.read())
@@ -213,6 +218,59 @@ http {
         finally:
             self.start()
 
+    @contextlib.contextmanager
+    def hanging(self):
+        """A network that takes every connection and never answers while
+        inside, as a weak signal, a captive portal or a hung server does: no
+        nginx, but a socket of the test's own on its port, which accepts and
+        holds each connection without sending a byte. They all close on
+        leaving."""
+        self.stop()
+        listening = listening_on(self.port)
+        held = []
+
+        def hold():
+            while True:
+                try:
+                    held.append(listening.accept()[0])
+                except OSError:
+                    return
+        holder = threading.Thread(target=hold, daemon=True)
+        holder.start()
+        try:
+            yield
+        finally:
+            # Shut down, not only closed: a thread blocked in accept() keeps
+            # a closed socket listening.
+            with contextlib.suppress(OSError):
+                listening.shutdown(socket.SHUT_RDWR)
+            listening.close()
+            holder.join(10)
+            for connection in held:
+                connection.close()
+            self.start()
+
+    @contextlib.contextmanager
+    def slow(self, seconds):
+        """A network that answers slowly but surely while inside: nginx
+        behind a relay of the test's own on its port, which passes on at
+        once what the browser sends, and what nginx sends `seconds` after
+        it came, in order and in full (a long way with room to spare, as a
+        satellite link or a weak mobile signal). Every answer, the
+        connection's own handshake too, comes that much later."""
+        self.stop()
+        inner = free_port()
+        self.write_site(self.site.replace("listen 127.0.0.1:%d " % self.port, "listen 127.0.0.1:%d " % inner, 1))
+        self.start(inner)
+        relay = Relay(self.port, inner, seconds)
+        try:
+            yield
+        finally:
+            relay.close()
+            self.stop()
+            self.write_site(self.site)
+            self.start()
+
     def fetch(self, url):
         """What the server answers to one request of its own: the status,
         the headers (by lower-case name) and the body. Redirects are not
@@ -245,6 +303,88 @@ http {
         with contextlib.suppress(ProcessLookupError):
             os.killpg(self.process.pid, signal.SIGTERM)
         self.process.wait(10)
+
+
+def listening_on(port):
+    """A socket listening on 127.0.0.1:`port`, which nginx has just left."""
+    listening = socket.socket()
+    listening.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listening.bind(("127.0.0.1", port))
+    listening.listen(64)
+    return listening
+
+
+class Relay:
+    """Connections to `port` passed on to `inner`: what the client sends at
+    once, what the server sends `seconds` after it came, in order."""
+
+    def __init__(self, port, inner, seconds):
+        self.inner, self.seconds = inner, seconds
+        self.listening = listening_on(port)
+        self.connections = []
+        self.lock = threading.Lock()
+        self.closed = False
+        threading.Thread(target=self.accept, daemon=True).start()
+
+    def accept(self):
+        while True:
+            try:
+                client = self.listening.accept()[0]
+                server = socket.create_connection(("127.0.0.1", self.inner))
+            except OSError:
+                return
+            with self.lock:
+                if self.closed:
+                    client.close()
+                    server.close()
+                    return
+                self.connections += [client, server]
+            threading.Thread(target=self.carry, args=(client, server, 0), daemon=True).start()
+            threading.Thread(target=self.carry, args=(server, client, self.seconds), daemon=True).start()
+
+    def carry(self, source, sink, seconds):
+        """Passes on what `source` sends to `sink`, each piece `seconds`
+        after it came: a thread of its own reads on while the pieces before
+        wait their time."""
+        pieces = []
+        ready = threading.Condition()
+
+        def send():
+            while True:
+                with ready:
+                    ready.wait_for(lambda: pieces)
+                    due, data = pieces.pop(0)
+                time.sleep(max(0.0, due - time.monotonic()))
+                try:
+                    if not data:
+                        sink.shutdown(socket.SHUT_WR)
+                        return
+                    sink.sendall(data)
+                except OSError:
+                    return
+        threading.Thread(target=send, daemon=True).start()
+        while True:
+            try:
+                data = source.recv(65536)
+            except OSError:
+                data = b""
+            with ready:
+                pieces.append((time.monotonic() + seconds, data))
+                ready.notify()
+            if not data:
+                return
+
+    def close(self):
+        with self.lock:
+            self.closed = True
+            connections = list(self.connections)
+        with contextlib.suppress(OSError):
+            self.listening.shutdown(socket.SHUT_RDWR)
+        self.listening.close()
+        for connection in connections:
+            with contextlib.suppress(OSError):
+                connection.shutdown(socket.SHUT_RDWR)
+            connection.close()
 
 
 def digest(path):
