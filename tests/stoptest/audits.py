@@ -58,7 +58,10 @@ def lighthouse(url, trusted_key, work, categories):
     # Chromium as the tests start it: no connection of its own to anyone.
     flags = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
              "--disable-background-networking", "--disable-component-update", "--disable-sync",
-             "--ignore-certificate-errors-spki-list=" + trusted_key] + (["--no-sandbox"] if os.geteuid() == 0 else [])
+             "--ignore-certificate-errors-spki-list=" + trusted_key]
+    # Chromium refuses to start as root with its sandbox; a player's never is.
+    if os.geteuid() == 0:
+        flags.append("--no-sandbox")
     env = dict(os.environ, CHROME_PATH=CHROMIUM, HOME=work)
     done = subprocess.run(["node", installed(LIGHTHOUSE), url, "--quiet", "--output=json",
                            "--output-path=" + output, "--only-categories=" + ",".join(categories),
