@@ -32,8 +32,9 @@ import urllib.parse
 from PIL import Image
 
 from stoptest import browsers, webserver
-from stoptest.webpage import (PERIODS, REPORT, SIZE, Page, References, agrees, differing, on_schedule,
-                              perfect_round, periods_at, play_round, turning)
+from stoptest.webpage import (PERIODS, REPORT, SIZE, Page, References, agrees, differing, kept,
+                              kept_whole_in_time, on_schedule, perfect_round, periods_at, play_round,
+                              turning)
 from stoptest.waiting import wait_until
 
 
@@ -118,6 +119,20 @@ class WebTestCase(unittest.TestCase):
     def start_browser(cls, **options):
         """A browser of the test case's engine, ended with the test case."""
         return cls.browsers.enter_context(browsers.start(cls.engine, cls.work, cls.server, **options))
+
+    @classmethod
+    def start_with_the_build_kept(cls, to_do):
+        """The test case's browser and page, after one visit, once the
+        browser keeps the build whole for offline play: the build's version.
+        Where the engine has no service workers here, the test case is
+        skipped: it keeps no build `to_do` ("to update", "to start")."""
+        cls.browser = cls.start_browser()
+        cls.page = cls.load_page()
+        if kept(cls.page) is None:
+            raise unittest.SkipTest("%s has no service workers here: no build is kept %s" % (cls.engine, to_do))
+        version = cls.page.ask("version")
+        kept_whole_in_time(cls.page, version)
+        return version
 
     @classmethod
     def load_page(cls, browser=None):

@@ -403,6 +403,12 @@ def worker_done_trying(page, server, asked_for):
                       lambda: (lambda state: None if state["installing"] else state)(kept(page)), 10)
 
 
+def worker_done(state):
+    """Whether, in what the browser keeps (kept), a service worker holds the
+    page and is done with its build: none installing or waiting still."""
+    return bool(state and state["active"] and not state["installing"] and not state["waiting"])
+
+
 def nothing_of_it_kept(state):
     """Whether no service worker holds the page and nothing of a build is
     stored, not even an empty cache for it."""
@@ -423,7 +429,7 @@ def kept_whole(page, version):
     # the one page.
     loaded = {"" if u.split("?")[0] in ("", "index.html") else u for u in loaded}
     state = kept(page, sorted(loaded))
-    if not state or not state["active"] or state["installing"] or state["waiting"]:
+    if not worker_done(state):
         return "no service worker done with it: %s" % state
     names = list(state["caches"])
     if len(names) != 1 or not names[0].endswith(" " + version):

@@ -6,10 +6,9 @@ slowly but surely still brings a new build on the server, which the next
 visit plays, and the browser then keeps it alone."""
 import os
 import re
-import unittest
 
 from stoptest.webcase import WebTestCase
-from stoptest.webpage import kept, kept_whole_in_time, versions_loaded
+from stoptest.webpage import kept, kept_whole_in_time, versions_loaded, worker_done
 from web.test_update import next_build
 
 # How long the page's own load may take on such a network: many times what
@@ -32,12 +31,7 @@ class Hanging(WebTestCase):
 
     @classmethod
     def start(cls):
-        cls.browser = cls.start_browser()
-        cls.page = cls.load_page()
-        if kept(cls.page) is None:
-            raise unittest.SkipTest("%s has no service workers here: no build is kept to start" % cls.engine)
-        cls.version = cls.page.ask("version")
-        kept_whole_in_time(cls.page, cls.version)
+        cls.version = cls.start_with_the_build_kept("to start")
 
     def test_theKeptBuildStartsAndPlays(self):
         with self.server.hanging():
@@ -62,16 +56,15 @@ def stored_alone(page, version):
     """Whether the browser keeps the build `version` alone, by a service
     worker done with it, whatever the page that is open loaded."""
     state = kept(page)
-    return (state and state["active"] and not state["installing"] and not state["waiting"]
-            and list(state["caches"]) and all(name.endswith(" " + version) for name in state["caches"]))
+    return worker_done(state) and list(state["caches"]) and all(name.endswith(" " + version)
+                                                                for name in state["caches"])
 
 
 def stored(page, version):
     """Whether a service worker done storing keeps the build `version`,
     beside the one that the page open came from, if another."""
     state = kept(page)
-    return (state and state["active"] and not state["installing"] and not state["waiting"]
-            and any(name.endswith(" " + version) for name in state["caches"]))
+    return worker_done(state) and any(name.endswith(" " + version) for name in state["caches"])
 
 
 class Slow(WebTestCase):
@@ -82,12 +75,7 @@ class Slow(WebTestCase):
 
     @classmethod
     def start(cls):
-        cls.browser = cls.start_browser()
-        cls.page = cls.load_page()
-        if kept(cls.page) is None:
-            raise unittest.SkipTest("%s has no service workers here: no build is kept to update" % cls.engine)
-        cls.first = cls.page.ask("version")
-        kept_whole_in_time(cls.page, cls.first)
+        cls.first = cls.start_with_the_build_kept("to update")
         second = next_build(cls.folder, cls.work)
         cls.second = version_of(second)
         cls.server.publish(second)

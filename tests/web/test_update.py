@@ -7,10 +7,9 @@ import os
 import re
 import shutil
 import subprocess
-import unittest
 
 from stoptest.webcase import WebTestCase
-from stoptest.webpage import kept, kept_whole_in_time, versions_loaded
+from stoptest.webpage import kept_whole_in_time, versions_loaded
 
 WEB_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app", "web")
 
@@ -57,12 +56,7 @@ class Update(WebTestCase):
 
     @classmethod
     def start(cls):
-        cls.browser = cls.start_browser()
-        cls.page = cls.load_page()
-        if kept(cls.page) is None:
-            raise unittest.SkipTest("%s has no service workers here: no build is kept to update" % cls.engine)
-        cls.first = cls.page.ask("version")
-        kept_whole_in_time(cls.page, cls.first)
+        cls.first = cls.start_with_the_build_kept("to update")
         cls.server.publish(next_build(cls.folder, cls.work))
         cls.addClassCleanup(cls.server.publish, cls.folder)
 
