@@ -140,6 +140,10 @@ class Browser:
     devtools = False
     chooses_language = True
     trusts_keys = False
+    # Seconds that a page has to load, and a script to run, unless a test
+    # says otherwise; and that the browser's driver has to answer at all.
+    PAGE_LOAD = 120
+    ANSWER = 180
 
     def __init__(self, work):
         self.work = work
@@ -275,7 +279,8 @@ class WebDriverBrowser(Browser):
         wait_until("the WebDriver server", lambda: self.status(), 30)
         value = self.http("POST", "/session", {"capabilities": {"alwaysMatch": capabilities}})
         self.session = "/session/" + value["sessionId"]
-        self.http("POST", self.session + "/timeouts", {"script": 120000, "pageLoad": 120000})
+        self.http("POST", self.session + "/timeouts", {"script": self.PAGE_LOAD * 1000,
+                                                      "pageLoad": self.PAGE_LOAD * 1000})
 
     def status(self):
         try:
@@ -288,7 +293,7 @@ class WebDriverBrowser(Browser):
         request = urllib.request.Request(self.base + path, data=data, method=method,
                                          headers={"Content-Type": "application/json"})
         try:
-            with urllib.request.urlopen(request, timeout=180) as response:
+            with urllib.request.urlopen(request, timeout=self.ANSWER) as response:
                 return json.load(response)["value"]
         except urllib.error.HTTPError as failure:
             value = json.load(failure)["value"]
@@ -339,7 +344,7 @@ class WebDriverBrowser(Browser):
                 raise
             raise Timeout("gave up after %g s waiting for %s to load" % (timeout, url)) from None
         finally:
-            self.command("POST", "/timeouts", {"pageLoad": 120000})
+            self.command("POST", "/timeouts", {"pageLoad": self.PAGE_LOAD * 1000})
 
     def run(self, body, *args):
         return self.command("POST", "/execute/sync", {"script": body, "args": list(args)})
@@ -651,7 +656,7 @@ class Firefox(Browser):
         url = wait_until("WebDriver BiDi from Firefox",
                          lambda: re.search(r"ws://[\d.:]+", read(os.path.join(self.work, "firefox.log"))), 60).group(0)
         import websocket  # Debian: python3-websocket
-        self.socket = websocket.create_connection(url + "/session", timeout=180, suppress_origin=True)
+        self.socket = websocket.create_connection(url + "/session", timeout=self.ANSWER, suppress_origin=True)
         self.next_id = 0
         self.logged = []
         self.bidi("session.new", {"capabilities": {"alwaysMatch": {"acceptInsecureCerts": True}}})
@@ -687,7 +692,7 @@ class Firefox(Browser):
         except websocket.WebSocketTimeoutException:
             raise Timeout("gave up after %g s waiting for %s to load" % (timeout, url)) from None
         finally:
-            self.socket.settimeout(180)
+            self.socket.settimeout(self.ANSWER)
 
     def evaluate(self, function, args=()):
         result = self.bidi("script.callFunction", {
