@@ -22,7 +22,6 @@ import re
 import select
 import shutil
 import signal
-import socket
 import subprocess
 import tempfile
 import time
@@ -31,6 +30,7 @@ import urllib.request
 
 from PIL import Image
 
+from stoptest.ports import free_port
 from stoptest.waiting import Timeout, wait_until
 
 ENGINES = ("chromium", "firefox", "webkit")
@@ -38,12 +38,6 @@ MINIBROWSER = "/usr/lib/%s/webkit2gtk-4.1/MiniBrowser"
 # A phone's browser, as Chromium's own phone emulation names one.
 PHONE_USER_AGENT = ("Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 "
                     "(KHTML, like Gecko) Chrome/156.0.0.0 Mobile Safari/537.36")
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 # Input, as W3C WebDriver actions: one source a list, in the viewport's CSS

@@ -9,17 +9,10 @@ connection), which the Debian roots on this machine reach too.
 """
 import contextlib
 import os
-import socket
 import tempfile
-import time
 
+from stoptest.ports import free_port, listening
 from stoptest.processes import Processes
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 class Server:
@@ -59,14 +52,7 @@ http {
         self.processes = Processes(self.work)
         self.process = self.processes.start(["nginx", "-c", os.path.join(self.work, "nginx.conf"), "-p", self.work],
                                             log="nginx.log")
-        deadline = time.monotonic() + 10
-        while True:
-            with socket.socket() as s:
-                if s.connect_ex(("127.0.0.1", self.port)) == 0:
-                    break
-            if self.process.poll() is not None or time.monotonic() > deadline:
-                raise RuntimeError("nginx did not start: %s" % self.processes.log("nginx.log"))
-            time.sleep(0.05)
+        listening("nginx", self.port, self.process, lambda: self.processes.log("nginx.log"))
 
     def publish(self, folder):
         """Serves `folder` from now on, as a host that copies a new release in."""

@@ -38,7 +38,7 @@ import threading
 import time
 import urllib.parse
 
-from stoptest.browsers import free_port
+from stoptest.ports import free_port, listening
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SITE = os.path.join(HERE, "..", "..", "app", "web", "nginx.conf")
@@ -145,14 +145,7 @@ http {
         self.process = subprocess.Popen(["nginx", "-c", os.path.join(self.work, "nginx.conf"),
                                          "-p", self.work], start_new_session=True,
                                         stderr=subprocess.PIPE, text=True)
-        deadline = time.monotonic() + 10
-        while True:
-            with socket.socket() as s:
-                if s.connect_ex(("127.0.0.1", port or self.port)) == 0:
-                    break
-            if self.process.poll() is not None or time.monotonic() > deadline:
-                raise RuntimeError("nginx did not start: %s" % self.process.stderr.read())
-            time.sleep(0.05)
+        listening("nginx", port or self.port, self.process, self.process.stderr.read)
 
     def with_first_script(self, site, folder):
         """The page, with the first script loaded before anything else in

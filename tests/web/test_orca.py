@@ -14,7 +14,8 @@ import unittest
 import urllib.request
 
 from stoptest import design, sessions
-from stoptest.browsers import Firefox, free_port
+from stoptest.browsers import Firefox
+from stoptest.ports import free_port
 from stoptest.orca import Orca
 from stoptest.waiting import succeeds, wait_until
 from stoptest.webcase import named
